@@ -9,7 +9,7 @@
 
 #include "model/record_totals.h"
 #include "model/table_values.h"
-#include "text/replaced_file.h"
+#include "platform/replaced_file.h"
 
 namespace segdur::edition1 {
 

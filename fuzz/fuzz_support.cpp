@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "text/fatal.h"
+#include "platform/fatal.h"
 
 namespace segdur {
 

@@ -1,7 +1,7 @@
 #include "model/context_cell.h"
 
 #include "model/table_values.h"
-#include "text/fatal.h"
+#include "platform/fatal.h"
 
 namespace segdur {
 

@@ -2,7 +2,7 @@
 #include <ostream>
 
 #include "model/database.h"
-#include "text/replaced_file.h"
+#include "platform/replaced_file.h"
 #include "text/utility.h"
 
 namespace segdur {

@@ -17,8 +17,8 @@
 
 #include "model/key_index.h"
 #include "model/table_values.h"
-#include "text/fatal.h"
-#include "text/open_file.h"
+#include "platform/fatal.h"
+#include "platform/open_file.h"
 #include "text/sentence_vectors.h"
 
 namespace segdur {

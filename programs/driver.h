@@ -3,24 +3,22 @@
 // list at random into 90 % training and 10 % test files, train a duration
 // table, estimate the test files and write the table's report.
 
-#include <csignal>
 #include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "model/triphone_table.h"
+#include "platform/fatal.h"
+#include "platform/open_file.h"
+#include "platform/same_file.h"
 #include "stats/duration_statistics.h"
-#include "text/fatal.h"
 #include "text/labeled_file.h"
-#include "text/link_walk.h"
-#include "text/open_file.h"
 #include "text/sentence.h"
 #include "text/sentence_filter.h"
 #include "text/sentence_vectors.h"
@@ -97,23 +95,6 @@ inline void refuse_outputs_among_inputs(const char* output, const char* label_li
   }
 }
 
-// Ends the run before `output` is created when its links could not be
-// followed for the report either (a link another user planted in a shared
-// sticky folder, more than kMaxSymlinks links, a folder that cannot be
-// searched: the open message naming `output`), when the report's links
-// could not be followed (the open message naming the report), or when
-// `output` names the report: the same entry of the same folder after the
-// links, whether or not the report exists, or the existing report through
-// a hard link ("... it is the report of the run"). Returns the walk of
-// `output`, which its open then goes by.
-inline Destination refuse_output_as_report(const char* output) {
-  Destination destination = find_destination_or_die(output);
-  if (destination.is_same_file(find_destination_or_die(kPerformanceReportPath))) {
-    fatal_output_is_report(output);
-  }
-  return destination;
-}
-
 // Ends the run when `list`, opened on `path`, holds no entry: it holds none
 // exactly when it is empty, since any first byte starts an entry. A failed
 // read ends the run as well. Consumes nothing.
@@ -121,19 +102,6 @@ inline void refuse_empty_triphone_list(std::ifstream& list, const char* path) {
   if (list.peek() != std::ifstream::traits_type::eof()) return;
   check_read_or_die(list, path);
   fatal_empty_triphone_list(path);
-}
-
-// What a run does before anything else: each closed standard descriptor is
-// taken by /dev/null, so that no file of the run gets its number; a reader
-// that quits (SIGPIPE) and a file-size limit (SIGXFSZ) fail the writes they
-// hit, reported at the end like a full disk, instead of ending the process;
-// an allocation that fails ends the run through the error path ("Out of
-// memory", status 1, a pending temporary removed) instead of aborting it.
-inline void prepare_process() {
-  occupy_closed_standard_descriptors();
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::set_new_handler([] { fatal_out_of_memory(); });
 }
 
 }  // namespace driver_detail
@@ -150,7 +118,7 @@ inline void prepare_process() {
 // triphone, memory that runs out, errors of the table).
 template <class MakeDatabase>
 int run_evaluation(int argc, char** argv, MakeDatabase make_database) {
-  driver_detail::prepare_process();
+  prepare_process();
   std::string vector_mode = "word";
   if (argc < 3) fatal("Usage: Programname labellist.txt textout.txt");
 
@@ -179,7 +147,7 @@ int run_evaluation(int argc, char** argv, MakeDatabase make_database) {
   std::ifstream triphone_list;
   open_input_or_die(triphone_list, kTriphoneListPath);
   driver_detail::refuse_empty_triphone_list(triphone_list, kTriphoneListPath);
-  filter.open_fine_file(argv[2], driver_detail::refuse_output_as_report(argv[2]));
+  filter.open_fine_file(argv[2], kPerformanceReportPath);
   std::string sentence_text;
   // The table lives on the heap: segdur2's is 140 kB, and a stack that had
   // to grow for it when memory is short would end the run with SIGSEGV

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "text/fatal.h"
+#include "platform/fatal.h"
 
 namespace segdur {
 

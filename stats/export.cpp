@@ -6,10 +6,10 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/fatal.h"
+#include "platform/open_file.h"
 #include "stats/duration_statistics.h"
 #include "stats/letter_table.h"
-#include "text/fatal.h"
-#include "text/open_file.h"
 #include "text/utility.h"
 
 namespace segdur {

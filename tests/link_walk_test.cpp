@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/posix/link_walk.h"
 #include "test_support.h"
-#include "text/link_walk.h"
 
 namespace segdur {
 namespace {
@@ -37,6 +37,8 @@ TEST(LinkWalk, FindsTheEndOfEachPathOrFails) {
   fs::create_directory("shared");
   fs::permissions("shared", fs::perms::all | fs::perms::sticky_bit);
   fs::create_symlink("../sub/file", "shared/own");
+  // A relative target is found from its own link's folder.
+  fs::create_symlink("./file", "sub/dot");
 
   struct Case {
     const char* path;
@@ -44,11 +46,6 @@ TEST(LinkWalk, FindsTheEndOfEachPathOrFails) {
     const char* name;  // in the folder found; "" when there is none
     int error = 0;
   };
-  // A link of /proc, such as /dev/stdout leads to: the kernel's to follow.
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  const std::string written_end = std::to_string(ends[1]);
-  const std::string proc_link = "/proc/self/fd/" + written_end;
   const std::string last_chain = "chain" + std::to_string(kMaxSymlinks - 1);
   const std::string too_long_chain = "chain" + std::to_string(kMaxSymlinks);
   const Case cases[] = {
@@ -56,6 +53,7 @@ TEST(LinkWalk, FindsTheEndOfEachPathOrFails) {
       {"sub/new", DestinationKind::kNothing, "new"},
       {"sub/file", DestinationKind::kRegularFile, "file"},
       {"link", DestinationKind::kRegularFile, "file"},
+      {"sub/dot", DestinationKind::kRegularFile, "file"},
       {last_chain.c_str(), DestinationKind::kRegularFile, "file"},
       {"shared/own", DestinationKind::kRegularFile, "file"},
       {"dangling", DestinationKind::kDanglingLink, "missing"},
@@ -63,7 +61,6 @@ TEST(LinkWalk, FindsTheEndOfEachPathOrFails) {
       {"/dev/null", DestinationKind::kOther, "null"},
       {"sub", DestinationKind::kOther, "sub"},
       {"sub/file/x", DestinationKind::kOther, ""},
-      {proc_link.c_str(), DestinationKind::kOther, written_end.c_str()},
       {too_long_chain.c_str(), DestinationKind::kNothing, "", ELOOP},
       {"nodir/new", DestinationKind::kNothing, "", ENOENT},
       {"", DestinationKind::kNothing, "", ENOENT},
@@ -76,6 +73,28 @@ TEST(LinkWalk, FindsTheEndOfEachPathOrFails) {
     EXPECT_EQ(found.name, c.name);
     EXPECT_EQ(found.folder.exists(), c.name[0] != '\0');
   }
+  // The same entry however the path is spelt, found or not.
+  const auto same = [](const char* one, const char* other) {
+    return identity_of(find_destination(one)).is_same_file(identity_of(find_destination(other)));
+  };
+  EXPECT_TRUE(same("new", "sub/../new"));
+  EXPECT_TRUE(same("link", (dir.path() + "/sub/file").c_str()));
+  EXPECT_TRUE(same("sub/dot", "link"));
+  EXPECT_FALSE(same("new", "sub/new"));
+  EXPECT_FALSE(same("/dev/null", "/dev/null"));
+}
+
+// Linux's extra: a link of /proc, such as /dev/stdout leads to, is the
+// kernel's to follow.
+TEST(LinkWalk, LinuxExtrasLeaveAKernelLinkToTheKernel) {
+  if (!SEGDUR_LINUX_EXTRAS) GTEST_SKIP() << "built without Linux's extras";
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string written_end = std::to_string(ends[1]);
+  const std::string proc_link = "/proc/self/fd/" + written_end;
+  const Destination found = find_destination(proc_link.c_str());
+  EXPECT_EQ(found.kind, DestinationKind::kOther);
+  EXPECT_EQ(found.name, written_end);
   Descriptor written(open_destination(find_destination(proc_link.c_str()), O_WRONLY));
   close(ends[1]);  // the pipe then ends with `written`
   char byte = 0;
@@ -84,11 +103,6 @@ TEST(LinkWalk, FindsTheEndOfEachPathOrFails) {
   EXPECT_EQ(read(ends[0], &byte, 1), 1);
   EXPECT_EQ(byte, 'x');
   close(ends[0]);
-  // The same entry however the path is spelt, found or not.
-  EXPECT_TRUE(find_destination("new").is_same_file(find_destination("sub/../new")));
-  EXPECT_TRUE(find_destination("link").is_same_file(find_destination((dir.path() + "/sub/file").c_str())));
-  EXPECT_FALSE(find_destination("new").is_same_file(find_destination("sub/new")));
-  EXPECT_FALSE(find_destination("/dev/null").is_same_file(find_destination("/dev/null")));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // second argument is never one of the run's inputs.
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -154,6 +156,23 @@ TEST(ProgramInputs, TheSecondArgumentKeepsTheReportsRulesBeforeAnythingIsCreated
       return lchown(dir.file("shared/fine.txt").c_str(), owner, owner) == 0;
     };
   };
+  // The corpus and its folder handed to `user` (root alone can).
+  const auto owned_by = [](uid_t user) {
+    return [=](const TempDir& dir) {
+      bool owned = geteuid() == 0 && chown(dir.path().c_str(), user, user) == 0;
+      for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+        owned = owned && lchown(entry.path().c_str(), user, user) == 0;
+      }
+      return owned;
+    };
+  };
+  // The program runs as `user` with `mask` as its umask.
+  const auto as_user = [](uid_t user, mode_t mask) {
+    return [=] {
+      umask(mask);
+      if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0) _exit(testing_support::kUnsupported);
+    };
+  };
   struct Case {
     const char* name;
     std::function<bool(const TempDir&)> prepare;  // false: the case cannot be made here
@@ -182,11 +201,13 @@ TEST(ProgramInputs, TheSecondArgumentKeepsTheReportsRulesBeforeAnythingIsCreated
          return lchown(dir.file(kReport).c_str(), 1001, 1001) == 0;
        },
        "out.txt", std::string("Could not open file ") + kReport + " to write\n"},
-      {"no /proc", [](const TempDir&) { return geteuid() == 0; }, "out.txt", "Could not open file out.txt to write\n",
+      {"no /proc", [](const TempDir&) { return geteuid() == 0; }, "out.txt", "",
        [] {
          // The sanitizers' runtime needs /proc itself.
          if (testing_support::kSanitized || !testing_support::hide_proc()) _exit(testing_support::kUnsupported);
        }},
+      {"another user under umask 0222", owned_by(1001), "out.txt", "", as_user(1001, 0222)},
+      {"another user under umask 0277", owned_by(1001), "out.txt", "", as_user(1001, 0277)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -371,7 +371,7 @@ TEST(RunFaults, InjectedFaultsEndTheRunWithTheirMessageAndKeepTheReport) {
          const rlimit descriptors{static_cast<rlim_t>(n), static_cast<rlim_t>(n)};
          setrlimit(RLIMIT_NOFILE, &descriptors);
        },
-       open_message, 6},
+       open_message, 5},
   };
   for (const Sweep& sweep : sweeps) {
     int failed = 0;

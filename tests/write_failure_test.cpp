@@ -36,14 +36,14 @@
 
 #include "edition1/database.h"
 #include "model/database.h"
+#include "platform/fatal.h"
+#include "platform/open_file.h"
+#include "platform/posix/kept_permissions.h"
+#include "platform/replaced_file.h"
 #include "stats/duration_statistics.h"
 #include "stats/letter_table.h"
 #include "test_support.h"
-#include "text/fatal.h"
-#include "text/kept_permissions.h"
 #include "text/letter.h"
-#include "text/open_file.h"
-#include "text/replaced_file.h"
 #include "text/sentence_filter.h"
 #include "text/utility.h"
 
@@ -512,6 +512,10 @@ TEST(ReplacedFile, KeepsAPreviousFilesPermissionsNeverWiderAndGivesANewOneWhatAC
   // rw for the owner and r for user 2003, the owning group and the mask.
   const std::string group_reads = stored_acl(
       {{0x1, 6, kAnyone}, {0x2, 4, 2003}, {0x4, 4, kAnyone}, {0x10, 4, kAnyone}, {0x20, 0, kAnyone}});
+  // r for the owner, rw for user 2003 within the mask.
+  const auto named_user = [](unsigned mask) {
+    return stored_acl({{0x1, 4, kAnyone}, {0x2, 6, 2003}, {0x4, 0, kAnyone}, {0x10, mask, kAnyone}, {0x20, 0, kAnyone}});
+  };
   const std::string group_denied = stored_acl(
       {{0x1, 6, kAnyone}, {0x2, 4, 2003}, {0x4, 0, kAnyone}, {0x10, 4, kAnyone}, {0x20, 0, kAnyone}});
   // The default ACL gives user 1005 rw, and a new file rw-rw-r-- whatever the umask.
@@ -557,8 +561,12 @@ TEST(ReplacedFile, KeepsAPreviousFilesPermissionsNeverWiderAndGivesANewOneWhatAC
        then(then(previous("r", 0640, 1001, 3000), [=] { set_acl("r", kAccessAcl, group_reads); }),
             become(1002, 100)),
        "r", "r", 0640, "", true, 1002, 100, group_denied},
-      {"previous 0644, its ACL unreadable without /proc", 022,
-       then(previous("r", 0644), [] { if (!testing_support::hide_proc()) _exit(kUnsupported); }), "r", "r", 0600, "",
+      {"previous ACL of another user with a writing named user, rerun by a third", 022,
+       then(then(previous("r", 0400, 1001, 100), [=] { set_acl("r", kAccessAcl, named_user(6)); }),
+            become(1002, 100)),
+       "r", "r", 0440, "", true, 1002, 100, named_user(4)},
+      {"previous 0644 without /proc, its ACL read through an open", 022,
+       then(previous("r", 0644), [] { if (!testing_support::hide_proc()) _exit(kUnsupported); }), "r", "r", 0644, "",
        true, 0, 0},
       {"previous 0640 under a write lease", 022, then(previous("r", 0640), leased), "r", "r", 0640},
       {"bind-mounted", 022, bind_mounted("previous\n", false), "r", "volume", 0644, "", true, 0, 0, "", "r"},
@@ -592,6 +600,8 @@ TEST(ReplacedFile, KeepsAPreviousFilesPermissionsNeverWiderAndGivesANewOneWhatAC
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.as_root && geteuid() != 0) continue;
+    // ACLs are kept by Linux's extras alone.
+    if (!SEGDUR_LINUX_EXTRAS && std::string(c.name).find("ACL") != std::string::npos) continue;
     TempDir dir;
     // The child prints whether the target existed, then the temporary. It
     // names files relative to its working folder alone, which a child run

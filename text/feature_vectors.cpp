@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "text/fatal.h"
-#include "text/open_file.h"
+#include "platform/fatal.h"
+#include "platform/open_file.h"
 #include "text/limits.h"
 #include "text/utility.h"
 

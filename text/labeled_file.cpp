@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "text/fatal.h"
+#include "platform/fatal.h"
+#include "platform/open_file.h"
 #include "text/field_scanner.h"
 #include "text/limits.h"
-#include "text/open_file.h"
 
 namespace segdur {
 

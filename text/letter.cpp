@@ -3,7 +3,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "text/fatal.h"
+#include "platform/fatal.h"
 #include "text/limits.h"
 
 namespace segdur {

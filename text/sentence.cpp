@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "text/fatal.h"
+#include "platform/fatal.h"
 #include "text/letter.h"
 #include "text/limits.h"
 

@@ -2,9 +2,9 @@
 
 #include <iostream>
 
-#include "text/fatal.h"
+#include "platform/fatal.h"
+#include "platform/open_file.h"
 #include "text/letter.h"
-#include "text/open_file.h"
 #include "text/sentence.h"
 
 namespace segdur {
@@ -25,7 +25,8 @@ void write_lines(std::ostream& out, const std::multiset<std::string>& sentences)
 
 // Writes the set to a set file that stays open and ends the run when a line
 // was lost. A stream that was never opened takes the writes silently.
-void write_lines_to_open_file(std::ofstream& out, const std::string& path,
+template <class File>
+void write_lines_to_open_file(File& out, const std::string& path,
                               const std::multiset<std::string>& sentences) {
   write_lines(out, sentences);
   if (out.is_open()) flush_output_or_die(out, path.c_str());
@@ -44,12 +45,12 @@ void SentenceFilter::open_set_file(const char* path) {
 }
 
 void SentenceFilter::open_fine_file(const char* path) {
-  open_output_or_die(path, fine_file);
+  fine_file.open_or_die(path);
   fine_path = path;
 }
 
-void SentenceFilter::open_fine_file(const char* path, const Destination& found) {
-  open_found_output_or_die(fine_file, path, found);
+void SentenceFilter::open_fine_file(const char* path, const char* report) {
+  fine_file.open_run_output_or_die(path, report);
   fine_path = path;
 }
 

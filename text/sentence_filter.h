@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "text/link_walk.h"
+#include "platform/output_file.h"
 
 namespace segdur {
 
@@ -21,9 +21,9 @@ class SentenceFilter {
   void open_text_file(const char* path);
   // Creates or truncates the file for the fine set.
   void open_fine_file(const char* path);
-  // The same on the entry the walk `found` of `path` reached, never through
-  // a symlink that took its place since (see open_found_output_or_die).
-  void open_fine_file(const char* path, const Destination& found);
+  // The same as the second argument of a run whose report is `report` (see
+  // OutputFile::open_run_output_or_die).
+  void open_fine_file(const char* path, const char* report);
   void open_faulty_file(const char* path);
   void open_set_file(const char* path);
   // Opens `stream` for writing at `path`; uses no field.
@@ -57,7 +57,7 @@ class SentenceFilter {
   // values, so the plain multiset already has the order the files need.
   std::ifstream set_file;
   std::ifstream text_file;
-  std::ofstream fine_file;
+  OutputFile fine_file;
   std::ofstream faulty_file;
   // The paths the files were opened on, for the read and write checks.
   std::string text_path;

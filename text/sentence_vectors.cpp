@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "text/fatal.h"
+#include "platform/fatal.h"
 
 namespace segdur {
 

@@ -8,8 +8,9 @@
 #include <limits>
 #include <utility>
 
-#include "text/fatal.h"
-#include "text/open_file.h"
+#include "platform/fatal.h"
+#include "platform/open_file.h"
+#include "platform/same_file.h"
 
 namespace segdur {
 

@@ -14,9 +14,9 @@ namespace segdur {
 // its place. Each interruption that would end the run still ends it, after
 // removing the temporary: every signal whose default action ends the
 // process without a core dump, SIGQUIT and SIGXCPU, and the real-time
-// signals SIGRTMIN to SIGRTMAX; while one of them is handled, the others
+// signals SIGRTMIN to SIGRTMAX (where the system has them); while one of them is handled, the others
 // wait. A signal ignored or handled before stays so. `name` holds at most
-// NAME_MAX bytes. Returns the descriptor, or -1 with errno set: EBUSY when
+// kMaxNameBytes bytes. Returns the descriptor, or -1 with errno set: EBUSY when
 // a temporary is pending already (nothing is created, and that one is still
 // removed when the run ends), ENOMEM when the removal could not be
 // registered, EEXIST when the name is taken, or the create's own error.
@@ -38,6 +38,10 @@ class InterruptionsBlocked {
 // The pending temporary has taken its place: nothing is removed any more,
 // and the interruptions do again what they did before.
 void forget_pending_temporary();
+
+// True from a create_pending_temporary that succeeded until the temporary
+// is forgotten or discarded.
+bool temporary_pending();
 
 // Removes the pending temporary, then forgets it.
 void discard_pending_temporary();

@@ -1,4 +1,4 @@
-#include "text/link_walk.h"
+#include "platform/posix/link_walk.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/open_file.h"
+#include "platform/posix/extras.h"
 
 namespace segdur {
 
@@ -18,18 +23,27 @@ std::string folder_part(const std::string& name) {
   return slash == std::string::npos ? "" : name.substr(0, std::max<std::size_t>(slash, 1));
 }
 
-// Moves `folder` to the folder of `name` (relative to `folder`) and leaves
-// only the last part of the name in `name`. A name without a slash is in
-// `folder` itself, which stays. False (errno set, both unchanged) when the
-// folder cannot be opened.
-bool enter_folder_of(Folder& folder, std::string& name) {
+// Moves `folder` to the folder of `name` (relative to `folder`, whose own
+// name is `folder_path`) and leaves only the last part of the name in
+// `name`. A name without a slash is in `folder` itself, which stays. False
+// (errno set, all unchanged) when the folder cannot be opened.
+bool enter_folder_of(Folder& folder, std::string& folder_path, std::string& name) {
   const std::string part = folder_part(name);
   if (part.empty()) return true;
-  Folder opened(Descriptor(::openat(folder.get(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
+  Folder opened(Descriptor(::openat(folder.get(), part.c_str(), extras::folder_open_flags())));
   if (!opened.exists()) return false;
   folder = std::move(opened);
+  folder_path = folder_path.empty() || part[0] == '/' ? part : folder_path + "/" + part;
   name.erase(0, name.rfind('/') + 1);
   return true;
+}
+
+// `folder_path` with its links resolved, so that it does not grow with a
+// chain of links; unchanged where that cannot be done.
+void resolve_folder_path(std::string& folder_path) {
+  const std::unique_ptr<char, decltype(&std::free)> resolved(
+      ::realpath(folder_path.empty() ? "." : folder_path.c_str(), nullptr), &std::free);
+  if (resolved) folder_path = resolved.get();
 }
 
 // True when the link whose status is `link`, at `name` relative to
@@ -46,15 +60,6 @@ bool is_protected_link(int folder, const std::string& name, const struct stat& l
          link.st_uid != ::geteuid() && link.st_uid != shared.st_uid;
 }
 
-// The device of the /proc file system; none (0) without one.
-dev_t proc_device() {
-  static const dev_t device = [] {
-    struct stat proc {};
-    return ::stat("/proc/self", &proc) == 0 ? proc.st_dev : 0;
-  }();
-  return device;
-}
-
 Destination failed(int error) {
   Destination walk;
   walk.error = error != 0 ? error : EIO;
@@ -62,23 +67,6 @@ Destination failed(int error) {
 }
 
 }  // namespace
-
-bool Destination::is_same_file(const Destination& other) const {
-  if (!folder.exists() || !other.folder.exists() || kind == DestinationKind::kOther ||
-      other.kind == DestinationKind::kOther) {
-    return false;
-  }
-  if (kind == DestinationKind::kRegularFile && other.kind == DestinationKind::kRegularFile &&
-      info.st_dev == other.info.st_dev && info.st_ino == other.info.st_ino) {
-    return true;
-  }
-  if (name != other.name) return false;
-  struct stat mine {};
-  struct stat theirs {};
-  return ::fstatat(folder.get(), "", &mine, AT_EMPTY_PATH) == 0 &&
-         ::fstatat(other.folder.get(), "", &theirs, AT_EMPTY_PATH) == 0 &&
-         mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
-}
 
 Destination find_destination(const char* path) {
   if (path == nullptr || path[0] == '\0') return failed(ENOENT);
@@ -109,14 +97,14 @@ Destination find_destination(const char* path) {
       found.kind = DestinationKind::kOther;
       break;
     }
-    if (proc_device() != 0 && found.info.st_dev == proc_device()) {
+    if (extras::is_kernel_link(found.info)) {
       found.kind = DestinationKind::kOther;
-      found.through_proc = true;
+      found.through_kernel_link = true;
       break;
     }
     if (links == kMaxSymlinks) return failed(ELOOP);
     if (is_protected_link(folder.get(), name, found.info)) return failed(errno);
-    char target[PATH_MAX];
+    char target[kMaxPathBytes];
     const ssize_t length = ::readlinkat(folder.get(), name.c_str(), target, sizeof target);
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
       return failed(length < 0 ? errno : ENAMETOOLONG);
@@ -124,20 +112,40 @@ Destination find_destination(const char* path) {
     found.through_links = true;
     if (target[0] == '/') {
       folder = Folder::working();
-    } else if (!enter_folder_of(folder, name)) {
+      found.folder_path.clear();
+    } else if (!enter_folder_of(folder, found.folder_path, name)) {
       return failed(errno);
+    } else {
+      resolve_folder_path(found.folder_path);
     }
     name.assign(target, static_cast<std::size_t>(length));
   }
-  if (!enter_folder_of(folder, name)) {
+  if (!enter_folder_of(folder, found.folder_path, name)) {
     // Links that end in a folder that does not exist either: there is no
     // entry to name.
     if (found.kind == DestinationKind::kDanglingLink) return found;
     return failed(errno);
   }
+  if (found.through_links) resolve_folder_path(found.folder_path);
   found.folder = std::move(folder);
   found.name = std::move(name);
   return found;
+}
+
+Destination find_destination_or_die(const char* path) {
+  Destination found = find_destination(path);
+  if (found.error != 0) {
+    errno = found.error;
+    fail_open(path, true);
+  }
+  return found;
+}
+
+FileIdentity identity_of(const Destination& found) {
+  if (!found.folder.exists() || found.kind == DestinationKind::kOther) return FileIdentity(nullptr);
+  const bool exists = found.kind == DestinationKind::kRegularFile;
+  return FileIdentity(found.folder_path, found.name, exists, exists ? found.info.st_dev : 0,
+                      exists ? found.info.st_ino : 0);
 }
 
 int open_destination(const Destination& found, int flags, mode_t mode) {
@@ -145,7 +153,7 @@ int open_destination(const Destination& found, int flags, mode_t mode) {
     errno = ENOENT;
     return -1;
   }
-  const int follow = found.through_proc ? 0 : O_NOFOLLOW;
+  const int follow = found.through_kernel_link ? 0 : O_NOFOLLOW;
   return ::openat(found.folder.get(), found.name.c_str(), flags | follow | O_NOCTTY | O_CLOEXEC, mode);
 }
 

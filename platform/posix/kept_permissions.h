@@ -4,18 +4,19 @@
 
 #include <sys/stat.h>
 
-#include <string>
+#include "platform/posix/extras.h"
 
 namespace segdur {
 
 class KeptPermissions {
  public:
-  // Reads the mode, owner, group and access ACL of the regular file `name`
-  // in `folder`, through a descriptor of its own (so all come from one
-  // file) that looks at it as a path alone: nothing is opened for reading,
-  // so a lease on it stays unbroken. The ACL is read through /proc. False,
-  // with errno set, when the file cannot be looked at; an ACL that cannot
-  // be read leaves the replacement readable by its owner alone.
+  // Reads the mode, owner and group of the regular file `name` in `folder`,
+  // without following a symlink there and without opening it (so that no
+  // lease on it is broken and no read permission is needed), and its access
+  // ACL where the system keeps one. False, with errno set, when it cannot be
+  // looked at or is no regular file (ELOOP for a symlink that took its
+  // place); an ACL that cannot be read leaves the replacement readable by
+  // its owner alone.
   bool read(int folder, const char* name);
 
   // Gives `descriptor` (a new file the process owns, readable by nothing
@@ -25,14 +26,14 @@ class KeptPermissions {
   // from a folder's default ACL is removed), then the owner when the
   // process may set it (else the group class and the others get no more
   // than the old owner had); the set-user-ID bit only when the owner is
-  // kept, the set-group-ID bit only when both are. Whatever cannot be set leaves the file narrower
-  // than the one replaced, never wider; no failure is reported.
+  // kept, the set-group-ID bit only when both are. Whatever cannot be set
+  // leaves the file narrower than the one replaced, never wider; no failure
+  // is reported.
   void give_to(int descriptor) const;
 
  private:
   struct stat info_ {};
-  std::string acl_;        // the access ACL as the file system stores it; empty: none
-  bool acl_known_ = false; // false: whether there is one could not be read
+  extras::AccessAcl acl_;
 };
 
 }  // namespace segdur

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "text/descriptor.h"
+#include "platform/posix/descriptor.h"
+#include "platform/same_file.h"
 
 namespace segdur {
 
@@ -21,7 +22,7 @@ enum class DestinationKind {
   kRegularFile,   // a regular file, at the path or at the end of its links
   kDanglingLink,  // links that end in nothing
   kOther,         // a device, FIFO, directory or socket, a name under a non-folder,
-                  // or a link of /proc (see Destination::through_proc)
+                  // or a link of the kernel's (see Destination::through_kernel_link)
 };
 
 // The end of a path: the folder and name of the file it leads to.
@@ -32,19 +33,16 @@ struct Destination {
   // through a non-folder.
   Folder folder;
   std::string name;   // the last part of the name, in `folder`
+  // The folder's own name: relative to the working folder (empty: the
+  // working folder itself) as the path gave it, or, once a symlink was
+  // followed, absolute with every link resolved where that could be done.
+  std::string folder_path;
   struct stat info{}; // kRegularFile and kOther: its status
   bool through_links = false;  // true when a symlink was followed
-  // True when `name` is a link of /proc (such as /dev/stdout leads to):
-  // what it stands for, an open file of a process, has no name to walk to,
-  // so the kernel follows it. Nobody but the kernel makes such links.
-  bool through_proc = false;
+  // True when `name` is a link the kernel follows to an open file of a
+  // process (see extras::is_kernel_link): it has no name to walk to.
+  bool through_kernel_link = false;
   int error = 0;      // nonzero: the errno of a walk that failed; nothing else is set
-
-  // True when both name the same entry of the same folder, whether or not
-  // it exists, or the same regular file under two names (a hard link);
-  // false when either has no folder or is kOther (a device or FIFO may
-  // stand for both outputs).
-  bool is_same_file(const Destination& other) const;
 };
 
 // Follows `path` link by link, each relative target from its own link's
@@ -55,8 +53,17 @@ struct Destination {
 // write to, such as /tmp, when it is not the folder owner's), on a folder
 // that cannot be searched or opened, on a name too long, and on a null or
 // empty path. The runner's own links are followed wherever they are. A
-// link of /proc ends the walk (kOther, through_proc).
+// link of the kernel's ends the walk (kOther, through_kernel_link).
 Destination find_destination(const char* path);
+
+// find_destination, but a walk that fails ends the run as a failed open of
+// `path` for writing does (see fail_open).
+Destination find_destination_or_die(const char* path);
+
+// The identity of what the walk `found` reached: an entry of its folder,
+// a regular file or a name not taken; none for anything else (kOther, a
+// failed walk, links that end in no folder).
+FileIdentity identity_of(const Destination& found);
 
 // Opens the entry `found` reached, `name` in `folder`, with `flags` (and
 // `mode` when they create), never following a symlink there but a link of

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "text/fatal.h"
+#include "platform/fatal.h"
 
 namespace segdur {
 

@@ -1,13 +1,29 @@
 #pragma once
-// Owned file descriptors: an open file, and a folder for the *at calls.
+// Owned file descriptors (an open file, a folder for the *at calls) and a
+// stream buffer that writes to one.
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <climits>
+#include <cstddef>
+#include <streambuf>
 #include <utility>
 
 namespace segdur {
+
+// The longest name in a folder, and the longest path, the calls here take:
+// the system's where it states them, else those of most systems.
+#ifdef NAME_MAX
+constexpr std::size_t kMaxNameBytes = NAME_MAX;
+#else
+constexpr std::size_t kMaxNameBytes = 255;
+#endif
+#ifdef PATH_MAX
+constexpr std::size_t kMaxPathBytes = PATH_MAX;
+#else
+constexpr std::size_t kMaxPathBytes = 4096;
+#endif
 
 // Owns one open descriptor, or none (-1). Moves hand the descriptor on.
 class Descriptor {
@@ -70,20 +86,34 @@ class Folder {
   bool working_ = false;
 };
 
-// Where a process reaches its open descriptors by name.
-constexpr char kProcDescriptors[] = "/proc/self/fd";
+// Writes all `size` bytes of `data` to `descriptor`, again after an
+// interruption; false when a write failed.
+bool write_all(int descriptor, const char* data, std::size_t size);
 
-// The name of an open descriptor in /proc ("/proc/self/fd/N"), for the calls
-// that take a name alone; it leads to the open file itself.
-class DescriptorName {
+// Bytes a DescriptorBuffer gathers before it writes them.
+constexpr int kDescriptorBufferBytes = 8192;
+
+// A stream buffer that writes to an open descriptor it does not own. A write
+// that fails (a full disk, a size limit) makes the stream fail; nothing more
+// is written after it.
+class DescriptorBuffer : public std::streambuf {
  public:
-  explicit DescriptorName(int descriptor) {
-    std::snprintf(name_, sizeof name_, "%s/%d", kProcDescriptors, descriptor);
-  }
-  const char* get() const { return name_; }
+  DescriptorBuffer() { setp(bytes_, bytes_ + sizeof bytes_); }
+
+  // The descriptor written to from now on; -1 writes nothing and fails.
+  void attach(int descriptor) { descriptor_ = descriptor; }
+
+ protected:
+  int_type overflow(int_type c) override;
+  int sync() override { return drain() ? 0 : -1; }
 
  private:
-  char name_[sizeof kProcDescriptors + 12];
+  // Writes the gathered bytes; false when a write failed, now or before.
+  bool drain();
+
+  char bytes_[kDescriptorBufferBytes];
+  int descriptor_ = -1;
+  bool failed_ = false;
 };
 
 }  // namespace segdur

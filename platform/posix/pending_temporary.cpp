@@ -1,13 +1,15 @@
-#include "text/pending_temporary.h"
+#include "platform/posix/pending_temporary.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/posix/descriptor.h"
 
 namespace segdur {
 
@@ -20,16 +22,20 @@ namespace {
 // sees a half-written name.
 volatile sig_atomic_t pending = 0;
 volatile sig_atomic_t pending_folder = AT_FDCWD;
-char pending_name[NAME_MAX + 1] = "";
+char pending_name[kMaxNameBytes + 1] = "";
 
 // The signals whose default action ends the process and after which the
 // temporary is removed, but for the real-time signals: every one that ends it
 // without a core dump, and SIGQUIT and SIGXCPU (a CPU-time limit). SIGXFSZ,
 // which the programs ignore, and the signals of a fault (SIGSEGV, SIGABRT and
 // the like) are left alone.
+// Those a system lacks are left out.
 constexpr int kInterruptions[] = {
     SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGALRM, SIGTERM,   SIGUSR1, SIGUSR2,
-    SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU,
+    SIGPROF, SIGVTALRM, SIGXCPU,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -38,27 +44,36 @@ constexpr int kInterruptions[] = {
 #endif
 };
 
-// Calls visit(signal) for every signal of kInterruptions and every
-// real-time signal a program can handle (SIGRTMIN to SIGRTMAX), which all
-// end the process by default too.
+constexpr std::size_t kNamedInterruptions = sizeof kInterruptions / sizeof kInterruptions[0];
+// The most real-time signals handled, where the system has them.
+constexpr std::size_t kMaxRealTimeSignals = 64;
+
+// Calls visit(slot, signal) for every signal of kInterruptions and every
+// real-time signal a program can handle (SIGRTMIN to SIGRTMAX, where the
+// system has them), which all end the process by default too; `slot`
+// numbers them from 0.
 template <class Visit>
 void for_each_interruption(Visit visit) {
-  for (int signal_number : kInterruptions) visit(signal_number);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-    visit(signal_number);
+  std::size_t slot = 0;
+  for (int signal_number : kInterruptions) visit(slot++, signal_number);
+#ifdef SIGRTMIN
+  for (int signal_number = SIGRTMIN;
+       signal_number <= SIGRTMAX && slot < kNamedInterruptions + kMaxRealTimeSignals; ++signal_number) {
+    visit(slot++, signal_number);
   }
+#endif
 }
 
-// What each interruption did before a temporary was pending, by signal
-// number; valid while `held`, which the handlers do not read.
-struct sigaction saved_actions[NSIG];
+// What each interruption did before a temporary was pending, by slot; valid
+// while `held`, which the handlers do not read.
+struct sigaction saved_actions[kNamedInterruptions + kMaxRealTimeSignals];
 bool held = false;
 
 // The set of every interruption.
 sigset_t interruption_set() {
   sigset_t interruptions;
   sigemptyset(&interruptions);
-  for_each_interruption([&](int signal_number) { sigaddset(&interruptions, signal_number); });
+  for_each_interruption([&](std::size_t, int signal_number) { sigaddset(&interruptions, signal_number); });
   return interruptions;
 }
 
@@ -95,9 +110,9 @@ void hold_pending_temporary(int folder, const char* name) {
   struct sigaction removing {};
   removing.sa_handler = remove_temporary_and_end;
   removing.sa_mask = interruption_set();
-  for_each_interruption([&](int signal_number) {
-    ::sigaction(signal_number, nullptr, &saved_actions[signal_number]);
-    if (saved_actions[signal_number].sa_handler == SIG_DFL) {
+  for_each_interruption([&](std::size_t slot, int signal_number) {
+    ::sigaction(signal_number, nullptr, &saved_actions[slot]);
+    if (saved_actions[slot].sa_handler == SIG_DFL) {
       ::sigaction(signal_number, &removing, nullptr);
     }
   });
@@ -134,11 +149,13 @@ InterruptionsBlocked::~InterruptionsBlocked() { ::sigprocmask(SIG_SETMASK, &befo
 void forget_pending_temporary() {
   if (!held) return;
   held = false;
-  for_each_interruption([](int signal_number) {
-    ::sigaction(signal_number, &saved_actions[signal_number], nullptr);
+  for_each_interruption([](std::size_t slot, int signal_number) {
+    ::sigaction(signal_number, &saved_actions[slot], nullptr);
   });
   pending = 0;
 }
+
+bool temporary_pending() { return held; }
 
 void discard_pending_temporary() {
   unlink_pending_temporary();

@@ -1,0 +1,127 @@
+#include "platform/same_file.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace segdur {
+
+namespace {
+
+using Resolved = std::unique_ptr<char, decltype(&std::free)>;
+
+// `path` with its links, "." and ".." resolved; empty when that cannot be done.
+std::string resolved_path(const std::string& path) {
+  const Resolved resolved(::realpath(path.empty() ? "." : path.c_str(), nullptr), &std::free);
+  return resolved ? std::string(resolved.get()) : std::string();
+}
+
+// Splits `path` into its folder part (empty for none, "/" below the root)
+// and its last part.
+std::pair<std::string, std::string> split(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
+}
+
+// The names each folder (by its absolute name) lists, read once.
+std::map<std::string, std::set<std::string>> listings;
+
+// The names the folder `folder` (absolute) lists.
+const std::set<std::string>& listing_of(const std::string& folder) {
+  const auto found = listings.find(folder);
+  if (found != listings.end()) return found->second;
+  std::set<std::string>& names = listings[folder];
+  if (DIR* opened = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(opened)) names.insert(entry->d_name);
+    ::closedir(opened);
+  }
+  return names;
+}
+
+// `name` as the folder `folder` (absolute) lists it: itself when listed,
+// else the one listed name that differs from it in case alone, else itself.
+std::string as_listed(const std::string& folder, const std::string& name) {
+  const std::set<std::string>& names = listing_of(folder);
+  if (names.count(name) != 0) return name;
+  const std::string folded = fold_case(name);
+  std::vector<std::string> matches;
+  for (const std::string& listed : names) {
+    if (fold_case(listed) == folded) matches.push_back(listed);
+  }
+  return matches.size() == 1 ? matches.front() : name;
+}
+
+// `folder` + "/" + `name`, without a doubled slash below the root.
+std::string joined(const std::string& folder, const std::string& name) {
+  return folder == "/" ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+FileIdentity::FileIdentity(const char* path) {
+  struct stat info {};
+  if (path == nullptr || ::lstat(path, &info) != 0) return;
+  std::string named = path;
+  // A symlink stands for the file at the end of its chain, by that name.
+  if (S_ISLNK(info.st_mode)) {
+    named = resolved_path(named);
+    if (named.empty() || ::stat(named.c_str(), &info) != 0) return;
+  }
+  if (!S_ISREG(info.st_mode)) return;
+  kind_ = Kind::kFile;
+  device_ = static_cast<std::uint64_t>(info.st_dev);
+  file_ = static_cast<std::uint64_t>(info.st_ino);
+  std::tie(folder_, name_) = split(named);
+}
+
+FileIdentity::FileIdentity(std::string folder, std::string name, bool exists, std::uint64_t device,
+                           std::uint64_t file)
+    : kind_(exists ? Kind::kFile : Kind::kNotTaken),
+      device_(device),
+      file_(file),
+      folder_(std::move(folder)),
+      name_(std::move(name)) {}
+
+bool FileIdentity::is_same_file(const FileIdentity& other) const {
+  if (kind_ == Kind::kNone || other.kind_ == Kind::kNone) return false;
+  if (kind_ == Kind::kFile && other.kind_ == Kind::kFile && device_ == other.device_ &&
+      file_ == other.file_) {
+    return true;
+  }
+  // A name not taken is the same as another only by the same name; an
+  // existing file also by a spelling its folder does not list.
+  const bool both_exist = kind_ == Kind::kFile && other.kind_ == Kind::kFile;
+  if (both_exist ? fold_case(name_) != fold_case(other.name_) : name_ != other.name_) return false;
+  return !listed_name().empty() && listed_name() == other.listed_name();
+}
+
+bool FileIdentity::is_same_file(const char* other) const {
+  return kind_ == Kind::kFile && is_same_file(FileIdentity(other));
+}
+
+void FileIdentity::forget_listings() { listings.clear(); }
+
+const std::string& FileIdentity::listed_name() const {
+  if (listed_known_) return listed_;
+  listed_known_ = true;
+  const std::string folder = resolved_path(folder_);
+  if (folder.empty()) return listed_;
+  std::string listed = "/";
+  for (std::string::size_type at = 1; at < folder.size();) {
+    std::string::size_type end = folder.find('/', at);
+    if (end == std::string::npos) end = folder.size();
+    listed = joined(listed, as_listed(listed, folder.substr(at, end - at)));
+    at = end + 1;
+  }
+  listed_ = joined(listed, kind_ == Kind::kFile ? as_listed(listed, name_) : name_);
+  return listed_;
+}
+
+}  // namespace segdur
