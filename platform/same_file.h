@@ -54,6 +54,8 @@ class FileIdentity {
   // folder lists it; empty when the folder cannot be named. Found once,
   // and only for names that differ in case alone.
   const std::string& listed_name() const;
+  // fold_case(name_), found once.
+  const std::string& folded_name() const;
 
   Kind kind_ = Kind::kNone;
   std::uint64_t device_ = 0;
@@ -62,6 +64,8 @@ class FileIdentity {
   std::string name_;
   mutable std::string listed_;
   mutable bool listed_known_ = false;
+  mutable std::string folded_;
+  mutable bool folded_known_ = false;
 };
 
 // `name` with every letter folded to its capital (UTF-8; ASCII, Latin-1,

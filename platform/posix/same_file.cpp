@@ -98,12 +98,18 @@ bool FileIdentity::is_same_file(const FileIdentity& other) const {
   // A name not taken is the same as another only by the same name; an
   // existing file also by a spelling its folder does not list.
   const bool both_exist = kind_ == Kind::kFile && other.kind_ == Kind::kFile;
-  if (both_exist ? fold_case(name_) != fold_case(other.name_) : name_ != other.name_) return false;
+  if (both_exist ? folded_name() != other.folded_name() : name_ != other.name_) return false;
   return !listed_name().empty() && listed_name() == other.listed_name();
 }
 
 bool FileIdentity::is_same_file(const char* other) const {
   return kind_ == Kind::kFile && is_same_file(FileIdentity(other));
+}
+
+const std::string& FileIdentity::folded_name() const {
+  if (!folded_known_) folded_ = fold_case(name_);
+  folded_known_ = true;
+  return folded_;
 }
 
 void FileIdentity::forget_listings() { listings.clear(); }
