@@ -17,6 +17,12 @@ has_gtest() {
 need=()
 has_gtest || need+=(libgtest-dev)
 command -v faketime >/dev/null 2>&1 || need+=(faketime)
+# The exFAT volume of the FUSE test, which mounts it and so runs as root
+# alone; without these packages that test is skipped.
+if [ "$(id -u)" -eq 0 ]; then
+  PATH=$PATH:/usr/sbin:/sbin command -v mkfs.exfat >/dev/null 2>&1 || need+=(exfatprogs)
+  PATH=$PATH:/usr/sbin:/sbin command -v mount.exfat-fuse >/dev/null 2>&1 || need+=(exfat-fuse)
+fi
 
 if [ ${#need[@]} -gt 0 ]; then
   install=()
