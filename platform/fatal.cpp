@@ -24,6 +24,10 @@ void fatal_open_write(const char* path) {
 
 void fatal_read(const char* path) { fatal_about_file("Could not read file ", path, "\n"); }
 
+void fatal_utf16_text(const char* path) {
+  fatal_about_file("Could not read file ", path, ": it is UTF-16 text\n");
+}
+
 void fatal_write(const char* path) { fatal_about_file("Could not write file ", path, "\n"); }
 
 void fatal_write_kept(const char* path, const std::string& kept) {

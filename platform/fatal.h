@@ -23,6 +23,11 @@ namespace segdur {
 // process with exit status 1. A null path prints as an empty name.
 [[noreturn]] void fatal_read(const char* path);
 
+// Writes "Could not read file <path>: it is UTF-16 text\n" to standard error
+// and ends the process with exit status 1. A null path prints as an empty
+// name.
+[[noreturn]] void fatal_utf16_text(const char* path);
+
 // Writes "Could not write file <path>\n" to standard error and ends the
 // process with exit status 1. A null path prints as an empty name.
 [[noreturn]] void fatal_write(const char* path);

@@ -16,9 +16,9 @@ namespace {
 // symlink is looked at, not followed, and anything else is left alone.
 void remove_if_regular_file(const char* path) {
   std::error_code ignored;
-  if (std::filesystem::symlink_status(path, ignored).type() ==
+  if (std::filesystem::symlink_status(native_path(path), ignored).type() ==
       std::filesystem::file_type::regular) {
-    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(native_path(path), ignored);
   }
 }
 
@@ -37,11 +37,11 @@ void fail_open(const char* path, bool for_writing) {
 
 void open_input_or_die(std::ifstream& stream, const char* path, std::ios::openmode mode) {
   std::error_code ignored;
-  if (path == nullptr || stream.is_open() || std::filesystem::is_directory(path, ignored)) {
+  if (path == nullptr || stream.is_open() || std::filesystem::is_directory(native_path(path), ignored)) {
     fatal_open_read(path);
   }
   errno = 0;
-  stream.open(path, mode);
+  stream.open(native_path(path), mode | std::ios::binary);
   if (!stream.is_open()) fail_open(path, false);
 }
 
@@ -52,7 +52,7 @@ void check_read_or_die(const std::istream& stream, const char* path) {
 void open_output_or_die(std::ofstream& stream, const char* path, std::ios::openmode mode) {
   if (path == nullptr || stream.is_open()) fatal_open_write(path);
   errno = 0;
-  stream.open(path, mode);
+  stream.open(native_path(path), mode);
   if (!stream.is_open()) fail_open(path, true);
 }
 

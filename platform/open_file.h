@@ -8,6 +8,7 @@
 // "Could not read file <path>", "Could not write file <path>", or "Out of
 // memory" when an open failed for want of memory.
 
+#include <filesystem>
 #include <fstream>
 #include <ios>
 #include <istream>
@@ -15,7 +16,13 @@
 
 namespace segdur {
 
-// Opens `stream` on `path` for reading with `mode`. A null path, a stream
+// The file `path` names, a name in UTF-8, as the system's calls take it:
+// the same bytes on POSIX systems, UTF-16 on Windows. `path` is not null.
+std::filesystem::path native_path(const char* path);
+
+// Opens `stream` on `path` for reading with `mode`, as bytes: a file saved
+// on Windows reads as it does elsewhere (CR LF as two bytes, Ctrl-Z as a
+// byte). A null path, a stream
 // that is already open, a directory (which opens as a stream but reads as
 // nothing) or a failed open print "Could not open file <path> to read\n" on
 // standard error and end the run (status 1); an open that failed for want of
@@ -64,6 +71,11 @@ void flush_output_or_die(std::ostream& stream, const char* path);
 // (status 1, a pending temporary removed) instead of aborting it. A null
 // device that cannot be opened ends the run (status 1).
 void prepare_process();
+
+// The program's arguments as UTF-8: on Windows taken from the wide command
+// line (the narrow ones come in the ANSI code page, with look-alikes for
+// what it lacks), elsewhere `argv` itself. Call once, at the start.
+char** program_arguments(int argc, char** argv);
 
 // Flushes standard output; when anything written to it was lost, prints
 // "Could not write to standard output\n" on standard error and ends the run

@@ -18,6 +18,7 @@
 #include "platform/open_file.h"
 #include "platform/same_file.h"
 #include "stats/duration_statistics.h"
+#include "text/byte_order_mark.h"
 #include "text/labeled_file.h"
 #include "text/sentence.h"
 #include "text/sentence_filter.h"
@@ -119,11 +120,13 @@ inline void refuse_empty_triphone_list(std::ifstream& list, const char* path) {
 template <class MakeDatabase>
 int run_evaluation(int argc, char** argv, MakeDatabase make_database) {
   prepare_process();
+  argv = program_arguments(argc, argv);
   std::string vector_mode = "word";
   if (argc < 3) fatal("Usage: Programname labellist.txt textout.txt");
 
   std::ifstream label_list;
   open_input_or_die(label_list, argv[1]);
+  skip_byte_order_mark(label_list, argv[1]);
   std::string entry;
   std::vector<std::string> labeled_files;
   while (label_list >> entry) labeled_files.push_back(entry);
@@ -146,6 +149,7 @@ int run_evaluation(int argc, char** argv, MakeDatabase make_database) {
   // argument) creates nothing.
   std::ifstream triphone_list;
   open_input_or_die(triphone_list, kTriphoneListPath);
+  skip_byte_order_mark(triphone_list, kTriphoneListPath);
   driver_detail::refuse_empty_triphone_list(triphone_list, kTriphoneListPath);
   filter.open_fine_file(argv[2], kPerformanceReportPath);
   std::string sentence_text;

@@ -7,8 +7,9 @@
 
 #include <climits>
 #include <cstddef>
-#include <streambuf>
 #include <utility>
+
+#include "platform/write_buffer.h"
 
 namespace segdur {
 
@@ -90,30 +91,19 @@ class Folder {
 // interruption; false when a write failed.
 bool write_all(int descriptor, const char* data, std::size_t size);
 
-// Bytes a DescriptorBuffer gathers before it writes them.
-constexpr int kDescriptorBufferBytes = 8192;
-
-// A stream buffer that writes to an open descriptor it does not own. A write
-// that fails (a full disk, a size limit) makes the stream fail; nothing more
-// is written after it.
-class DescriptorBuffer : public std::streambuf {
+// A stream buffer that writes to an open descriptor it does not own.
+class DescriptorBuffer : public WriteBuffer {
  public:
-  DescriptorBuffer() { setp(bytes_, bytes_ + sizeof bytes_); }
-
   // The descriptor written to from now on; -1 writes nothing and fails.
   void attach(int descriptor) { descriptor_ = descriptor; }
 
  protected:
-  int_type overflow(int_type c) override;
-  int sync() override { return drain() ? 0 : -1; }
+  bool write_out(const char* data, std::size_t size) override {
+    return descriptor_ >= 0 && write_all(descriptor_, data, size);
+  }
 
  private:
-  // Writes the gathered bytes; false when a write failed, now or before.
-  bool drain();
-
-  char bytes_[kDescriptorBufferBytes];
   int descriptor_ = -1;
-  bool failed_ = false;
 };
 
 }  // namespace segdur

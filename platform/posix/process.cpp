@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <new>
 
 #include "platform/fatal.h"
@@ -24,5 +25,9 @@ void prepare_process() {
   std::signal(SIGXFSZ, SIG_IGN);
   std::set_new_handler([] { fatal_out_of_memory(); });
 }
+
+char** program_arguments(int, char** argv) { return argv; }
+
+std::filesystem::path native_path(const char* path) { return path; }
 
 }  // namespace segdur

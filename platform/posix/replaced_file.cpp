@@ -180,7 +180,7 @@ void ReplacedFile::Writer::copy_into_place(Descriptor source) {
                                                 O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC)
                                      : -1);
   bool copied = target.is_open();
-  char bytes[kDescriptorBufferBytes];
+  char bytes[kWriteBufferBytes];
   for (off_t offset = 0; copied;) {
     const ssize_t got = ::pread(source.get(), bytes, sizeof bytes, offset);
     if (got < 0 && errno == EINTR) continue;

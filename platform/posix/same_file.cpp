@@ -81,14 +81,6 @@ FileIdentity::FileIdentity(const char* path) {
   std::tie(folder_, name_) = split(named);
 }
 
-FileIdentity::FileIdentity(std::string folder, std::string name, bool exists, std::uint64_t device,
-                           std::uint64_t file)
-    : kind_(exists ? Kind::kFile : Kind::kNotTaken),
-      device_(device),
-      file_(file),
-      folder_(std::move(folder)),
-      name_(std::move(name)) {}
-
 bool FileIdentity::is_same_file(const FileIdentity& other) const {
   if (kind_ == Kind::kNone || other.kind_ == Kind::kNone) return false;
   if (kind_ == Kind::kFile && other.kind_ == Kind::kFile && device_ == other.device_ &&
@@ -100,10 +92,6 @@ bool FileIdentity::is_same_file(const FileIdentity& other) const {
   const bool both_exist = kind_ == Kind::kFile && other.kind_ == Kind::kFile;
   if (both_exist ? folded_name() != other.folded_name() : name_ != other.name_) return false;
   return !listed_name().empty() && listed_name() == other.listed_name();
-}
-
-bool FileIdentity::is_same_file(const char* other) const {
-  return kind_ == Kind::kFile && is_same_file(FileIdentity(other));
 }
 
 const std::string& FileIdentity::folded_name() const {

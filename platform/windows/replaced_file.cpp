@@ -1,0 +1,244 @@
+#include "platform/replaced_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cwchar>
+#include <cwctype>
+#include <string>
+
+#include "platform/fatal.h"
+#include "platform/open_file.h"
+#include "platform/windows/handle.h"
+
+namespace segdur {
+
+namespace {
+
+// The temporary's suffix: "." and six characters of kNameCharacters.
+constexpr std::size_t kSuffixCharacters = 6;
+constexpr wchar_t kNameCharacters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// Names tried before a folder full of taken names counts as a failed create.
+constexpr int kCreateAttempts = 100;
+// A report held by another process (a scanner, another run placing its own)
+// is tried again this many times, kRetryMilliseconds apart: about two
+// seconds. Counted, not timed, so that a frozen clock cannot stretch it.
+constexpr int kPlaceAttempts = 40;
+constexpr DWORD kRetryMilliseconds = 50;
+// The longest full path the wide calls take.
+constexpr std::size_t kMaxPath = 32768;
+
+// The pending temporary, in fixed storage, since the console's handler runs
+// on a thread of its own and may only delete it.
+wchar_t pending_path[kMaxPath] = L"";
+volatile LONG pending = 0;
+
+// Deletes the pending temporary, if any: when the run ends and when Ctrl-C,
+// Ctrl-Break or closing the console ends it (the handler then lets the
+// process end as it would have).
+void delete_pending_temporary() {
+  if (::InterlockedExchange(&pending, 0) != 0) ::DeleteFileW(pending_path);
+}
+BOOL WINAPI delete_on_interruption(DWORD) {
+  delete_pending_temporary();
+  return FALSE;
+}
+
+// Records `path` as the pending temporary; false when another one is.
+bool hold_pending_temporary(const std::wstring& path) {
+  static const bool registered =
+      std::atexit(delete_pending_temporary) == 0 && ::SetConsoleCtrlHandler(delete_on_interruption, TRUE) != 0;
+  if (!registered || pending != 0 || path.size() >= kMaxPath) return false;
+  std::wmemcpy(pending_path, path.c_str(), path.size() + 1);
+  ::InterlockedExchange(&pending, 1);
+  return true;
+}
+
+// Six characters of kNameCharacters, drawn without touching the run's own
+// random generator, which draws the split.
+std::wstring random_suffix() {
+  static unsigned long long calls = 0;
+  LARGE_INTEGER counter {};
+  ::QueryPerformanceCounter(&counter);
+  unsigned long long mix = static_cast<unsigned long long>(counter.QuadPart) ^
+                           (static_cast<unsigned long long>(::GetCurrentProcessId()) << 32) ^
+                           (++calls * 0x9E3779B97F4A7C15ULL);
+  std::wstring suffix = L".";
+  for (std::size_t k = 0; k < kSuffixCharacters; ++k) {
+    mix ^= mix >> 29;
+    mix *= 0xBF58476D1CE4E5B9ULL;
+    suffix += kNameCharacters[(mix >> 32) % (sizeof kNameCharacters / sizeof(wchar_t) - 1)];
+  }
+  return suffix;
+}
+
+// The full path of `path`, as ReplaceFileW needs it; empty when it has none.
+std::wstring full_path(const std::wstring& path) {
+  wchar_t full[kMaxPath];
+  const DWORD size = ::GetFullPathNameW(path.c_str(), kMaxPath, full, nullptr);
+  return size == 0 || size >= kMaxPath ? std::wstring() : std::wstring(full, size);
+}
+
+// True when `error` says another process holds the file for now.
+bool is_held(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED ||
+         error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+         error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+}
+
+// Serialises the placing of one report among the runs of this session, as
+// some implementations of ReplaceFileW take several steps.
+class PlacingLock {
+ public:
+  explicit PlacingLock(const std::wstring& target) {
+    std::wstring name = L"Local\\segdur-report-";
+    for (wchar_t c : target) name += c == L'\\' ? L'/' : static_cast<wchar_t>(::towlower(c));
+    if (name.size() > MAX_PATH) name.resize(MAX_PATH);
+    mutex_.reset(::CreateMutexW(nullptr, FALSE, name.c_str()));
+    held_ = mutex_.is_open() && ::WaitForSingleObject(mutex_.get(), INFINITE) != WAIT_FAILED;
+  }
+  ~PlacingLock() {
+    if (held_) ::ReleaseMutex(mutex_.get());
+  }
+
+ private:
+  Handle mutex_;
+  bool held_ = false;
+};
+
+}  // namespace
+
+// What a ReplacedFile writes through: the file replaced, the temporary (or
+// the file itself when it is a device) and the stream over it.
+class ReplacedFile::Writer {
+ public:
+  explicit Writer(const char* path);
+  ~Writer();
+
+  std::ostream& stream() { return stream_; }
+  void commit_or_die();
+
+ private:
+  // Puts the closed temporary in the report's place, trying again while
+  // another process holds the report; the last error, or 0.
+  DWORD place();
+  [[noreturn]] void open_failed();
+  [[noreturn]] void write_failed();
+
+  HandleBuffer buffer_;
+  std::ostream stream_{&buffer_};
+  std::string path_;          // as given
+  std::wstring target_;       // its full path
+  std::wstring temporary_;    // the temporary's full path; empty when written in place
+  std::string shown_;         // the temporary as a message names it: beside `path_`
+  Handle file_;
+};
+
+ReplacedFile::ReplacedFile(const char* path) : writer_(std::make_unique<Writer>(path)) {}
+
+ReplacedFile::~ReplacedFile() = default;
+
+std::ostream& ReplacedFile::stream() { return writer_->stream(); }
+
+void ReplacedFile::commit_or_die() { writer_->commit_or_die(); }
+
+ReplacedFile::Writer::Writer(const char* path) : path_(path != nullptr ? path : "") {
+  target_ = full_path(to_wide(path));
+  if (target_.empty()) open_failed();
+  // A device (NUL, CON) is written in place; a directory fails to open.
+  Handle existing(::CreateFileW(target_.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (existing.is_open() && ::GetFileType(existing.get()) != FILE_TYPE_DISK) {
+    file_.reset(::CreateFileW(target_.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file_.is_open()) open_failed();
+  } else {
+    for (int attempt = 0; attempt < kCreateAttempts && !file_.is_open(); ++attempt) {
+      const std::wstring suffix = random_suffix();
+      temporary_ = target_ + suffix;
+      file_.reset(::CreateFileW(temporary_.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!file_.is_open() && ::GetLastError() != ERROR_FILE_EXISTS) break;
+      shown_ = path_ + to_utf8(suffix);
+    }
+    if (!file_.is_open()) {
+      temporary_.clear();
+      open_failed();
+    }
+    if (!hold_pending_temporary(temporary_)) {
+      file_.reset();
+      ::DeleteFileW(temporary_.c_str());
+      temporary_.clear();
+      open_failed();
+    }
+  }
+  buffer_.attach(file_.get());
+}
+
+ReplacedFile::Writer::~Writer() {
+  file_.reset();
+  if (!temporary_.empty()) delete_pending_temporary();
+}
+
+void ReplacedFile::Writer::commit_or_die() {
+  stream_.flush();
+  if (stream_.fail()) write_failed();
+  buffer_.attach(INVALID_HANDLE_VALUE);
+  if (temporary_.empty()) {
+    if (!file_.close()) write_failed();
+    return;
+  }
+  if (::FlushFileBuffers(file_.get()) == 0 || !file_.close()) write_failed();
+  const DWORD error = place();
+  if (error == 0) {
+    ::InterlockedExchange(&pending, 0);
+    temporary_.clear();
+    return;
+  }
+  if (!is_held(error)) write_failed();
+  // The report stays held: the temporary is the only complete copy.
+  ::InterlockedExchange(&pending, 0);
+  temporary_.clear();
+  fatal_write_kept(path_.c_str(), shown_);
+}
+
+DWORD ReplacedFile::Writer::place() {
+  const PlacingLock lock(target_);
+  DWORD error = 0;
+  for (int attempt = 0; attempt < kPlaceAttempts; ++attempt) {
+    if (attempt > 0) ::Sleep(kRetryMilliseconds);
+    if (::GetFileAttributesW(target_.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      if (::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+        return 0;
+      }
+    } else {
+      // Held without delete sharing: asked first, so that a replacement
+      // that cannot succeed leaves nothing of its own behind.
+      Handle probe(::CreateFileW(target_.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+      if (!probe.is_open()) {
+        error = ::GetLastError();
+        if (is_held(error)) continue;
+        return error;
+      }
+      probe.reset();
+      if (::ReplaceFileW(target_.c_str(), temporary_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                         nullptr, nullptr) != 0) {
+        return 0;
+      }
+    }
+    error = ::GetLastError();
+    if (!is_held(error) && error != ERROR_FILE_NOT_FOUND) return error;
+  }
+  return error;
+}
+
+void ReplacedFile::Writer::open_failed() {
+  errno = ::GetLastError() == ERROR_NOT_ENOUGH_MEMORY ? ENOMEM : 0;
+  fail_open(path_.c_str(), true);
+}
+
+void ReplacedFile::Writer::write_failed() {
+  file_.reset();
+  if (!temporary_.empty()) delete_pending_temporary();
+  temporary_.clear();
+  fatal_write(path_.c_str());
+}
+
+}  // namespace segdur
