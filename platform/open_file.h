@@ -17,7 +17,8 @@
 namespace segdur {
 
 // The file `path` names, a name in UTF-8, as the system's calls take it:
-// the same bytes on POSIX systems, UTF-16 on Windows. `path` is not null.
+// the same bytes on POSIX systems, UTF-16 on Windows (where a name that is
+// no valid UTF-8 is read in the ANSI code page). `path` is not null.
 std::filesystem::path native_path(const char* path);
 
 // Opens `stream` on `path` for reading with `mode`, as bytes: a file saved

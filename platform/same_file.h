@@ -30,8 +30,8 @@ class FileIdentity {
   // An entry `name` of the folder named `folder` (relative to the working
   // folder, empty for the working folder itself, or absolute): the regular
   // file numbered `device` and `file` when `exists`, else a name not taken
-  // (yet), which is the same file as an entry of the same name in the same
-  // folder alone.
+  // (yet) in the folder numbered `device` and `file`, which is the same file
+  // as an entry of the same name in the same folder alone.
   FileIdentity(std::string folder, std::string name, bool exists, std::uint64_t device,
                std::uint64_t file);
 

@@ -84,6 +84,27 @@ TEST(LinkWalk, FindsTheEndOfEachPathOrFails) {
   EXPECT_FALSE(same("/dev/null", "/dev/null"));
 }
 
+// A name not taken is one with a link to it by its folder, also in a folder
+// deeper than any path can name.
+TEST(LinkWalk, ANameNotTakenIsKnownByItsFolderWhereNoPathNamesIt) {
+  TempDir dir;
+  ScopedWorkingDirectory here(dir.path());
+  const std::string level(200, 'd');
+  constexpr int kLevels = 25;  // 5 000 bytes below dir
+  for (int k = 0; k < kLevels; ++k) {
+    ASSERT_EQ(mkdir(level.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(level.c_str()), 0);
+  }
+  ASSERT_EQ(symlink("out.txt", "report"), 0);
+  EXPECT_TRUE(identity_of(find_destination("out.txt")).is_same_file(identity_of(find_destination("report"))));
+  EXPECT_FALSE(identity_of(find_destination("other.txt")).is_same_file(identity_of(find_destination("report"))));
+  unlink("report");
+  for (int k = 0; k < kLevels; ++k) {
+    ASSERT_EQ(chdir(".."), 0);
+    rmdir(level.c_str());
+  }
+}
+
 // Linux's extra: a link of /proc, such as /dev/stdout leads to, is the
 // kernel's to follow.
 TEST(LinkWalk, LinuxExtrasLeaveAKernelLinkToTheKernel) {

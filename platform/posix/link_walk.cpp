@@ -144,8 +144,11 @@ Destination find_destination_or_die(const char* path) {
 FileIdentity identity_of(const Destination& found) {
   if (!found.folder.exists() || found.kind == DestinationKind::kOther) return FileIdentity(nullptr);
   const bool exists = found.kind == DestinationKind::kRegularFile;
-  return FileIdentity(found.folder_path, found.name, exists, exists ? found.info.st_dev : 0,
-                      exists ? found.info.st_ino : 0);
+  // A name not taken is known by its folder's numbers.
+  struct stat folder {};
+  if (!exists && ::fstatat(found.folder.get(), ".", &folder, 0) != 0) return FileIdentity(nullptr);
+  const struct stat& numbered = exists ? found.info : folder;
+  return FileIdentity(found.folder_path, found.name, exists, numbered.st_dev, numbered.st_ino);
 }
 
 int open_destination(const Destination& found, int flags, mode_t mode) {

@@ -53,7 +53,7 @@ void OutputFile::open_run_output_or_die(const char* path, const char* report) {
   held_->file.reset(open_destination(found, O_WRONLY | O_CREAT | O_TRUNC, kNewFileMode));
   if (!is_open()) fail_open(path, true);
   const bool created = found.kind == DestinationKind::kNothing || found.kind == DestinationKind::kDanglingLink;
-  if (created && report_found.kind == DestinationKind::kNothing) {
+  if (created && report_found.kind != DestinationKind::kRegularFile && report_found.kind != DestinationKind::kOther) {
     // A report-to-be that the new file answers to (another spelling on a
     // volume that folds case).
     FileIdentity::forget_listings();

@@ -83,8 +83,8 @@ FileIdentity::FileIdentity(const char* path) {
 
 bool FileIdentity::is_same_file(const FileIdentity& other) const {
   if (kind_ == Kind::kNone || other.kind_ == Kind::kNone) return false;
-  if (kind_ == Kind::kFile && other.kind_ == Kind::kFile && device_ == other.device_ &&
-      file_ == other.file_) {
+  if (kind_ == other.kind_ && device_ == other.device_ && file_ == other.file_ &&
+      (kind_ == Kind::kFile || name_ == other.name_)) {
     return true;
   }
   // A name not taken is the same as another only by the same name; an

@@ -2,12 +2,20 @@
 
 namespace segdur {
 
-std::wstring to_wide(const char* utf8) {
-  if (utf8 == nullptr || *utf8 == '\0') return std::wstring();
-  const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
+std::wstring to_wide(const char* name) {
+  if (name == nullptr || *name == '\0') return std::wstring();
+  // UTF-8 where it is valid; else what a file saved in the ANSI code page holds.
+  UINT page = CP_UTF8;
+  DWORD flags = MB_ERR_INVALID_CHARS;
+  int size = ::MultiByteToWideChar(page, flags, name, -1, nullptr, 0);
+  if (size <= 0) {
+    page = CP_ACP;
+    flags = 0;
+    size = ::MultiByteToWideChar(page, flags, name, -1, nullptr, 0);
+  }
   if (size <= 0) return std::wstring();
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, wide.data(), size);
+  ::MultiByteToWideChar(page, flags, name, -1, wide.data(), size);
   wide.resize(static_cast<std::size_t>(size) - 1);
   return wide;
 }

@@ -54,8 +54,9 @@ class Handle {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-// `utf8` as UTF-16 for the wide calls; empty for a null or invalid name.
-std::wstring to_wide(const char* utf8);
+// `name` as UTF-16 for the wide calls: read as UTF-8, or where it is no
+// valid UTF-8 in the ANSI code page; empty for a null or empty name.
+std::wstring to_wide(const char* name);
 // `wide` as UTF-8.
 std::string to_utf8(const std::wstring& wide);
 

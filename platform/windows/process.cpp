@@ -34,6 +34,6 @@ char** program_arguments(int argc, char** argv) {
   return count == argc ? pointers.data() : argv;
 }
 
-std::filesystem::path native_path(const char* path) { return std::filesystem::u8path(path); }
+std::filesystem::path native_path(const char* path) { return std::filesystem::path(to_wide(path)); }
 
 }  // namespace segdur

@@ -28,28 +28,43 @@ constexpr DWORD kRetryMilliseconds = 50;
 constexpr std::size_t kMaxPath = 32768;
 
 // The pending temporary, in fixed storage, since the console's handler runs
-// on a thread of its own and may only delete it.
+// on a thread of its own and may only delete it. The lock is held while the
+// temporary is made and recorded, and while it is put in place, so that the
+// handler neither misses one nor deletes one half placed.
 wchar_t pending_path[kMaxPath] = L"";
-volatile LONG pending = 0;
+bool pending = false;
+SRWLOCK pending_lock = SRWLOCK_INIT;
 
-// Deletes the pending temporary, if any: when the run ends and when Ctrl-C,
-// Ctrl-Break or closing the console ends it (the handler then lets the
-// process end as it would have).
+// Holds pending_lock for its lifetime.
+class PendingLocked {
+ public:
+  PendingLocked() { ::AcquireSRWLockExclusive(&pending_lock); }
+  ~PendingLocked() { ::ReleaseSRWLockExclusive(&pending_lock); }
+  PendingLocked(const PendingLocked&) = delete;
+  PendingLocked& operator=(const PendingLocked&) = delete;
+};
+
+// Deletes the pending temporary, if any, and forgets it: when the run ends
+// and when Ctrl-C, Ctrl-Break or closing the console ends it (the handler
+// then lets the process end as it would have).
 void delete_pending_temporary() {
-  if (::InterlockedExchange(&pending, 0) != 0) ::DeleteFileW(pending_path);
+  const PendingLocked locked;
+  if (pending) ::DeleteFileW(pending_path);
+  pending = false;
 }
 BOOL WINAPI delete_on_interruption(DWORD) {
   delete_pending_temporary();
   return FALSE;
 }
 
-// Records `path` as the pending temporary; false when another one is.
+// Records `path` as the pending temporary, with pending_lock held; false
+// when another one is.
 bool hold_pending_temporary(const std::wstring& path) {
   static const bool registered =
       std::atexit(delete_pending_temporary) == 0 && ::SetConsoleCtrlHandler(delete_on_interruption, TRUE) != 0;
-  if (!registered || pending != 0 || path.size() >= kMaxPath) return false;
+  if (!registered || pending || path.size() >= kMaxPath) return false;
   std::wmemcpy(pending_path, path.c_str(), path.size() + 1);
-  ::InterlockedExchange(&pending, 1);
+  pending = true;
   return true;
 }
 
@@ -80,7 +95,7 @@ std::wstring full_path(const std::wstring& path) {
 
 // True when `error` says another process holds the file for now.
 bool is_held(DWORD error) {
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED ||
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
          error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
          error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
 }
@@ -144,12 +159,16 @@ void ReplacedFile::commit_or_die() { writer_->commit_or_die(); }
 ReplacedFile::Writer::Writer(const char* path) : path_(path != nullptr ? path : "") {
   target_ = full_path(to_wide(path));
   if (target_.empty()) open_failed();
-  // A device (NUL, CON) is written in place; a directory fails to open.
+  // A device (NUL, CON) is written in place; a directory is refused.
+  const DWORD attributes = ::GetFileAttributesW(target_.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) open_failed();
   Handle existing(::CreateFileW(target_.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
   if (existing.is_open() && ::GetFileType(existing.get()) != FILE_TYPE_DISK) {
     file_.reset(::CreateFileW(target_.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file_.is_open()) open_failed();
   } else {
+    // Made and recorded before an interruption can end the run.
+    const PendingLocked locked;
     for (int attempt = 0; attempt < kCreateAttempts && !file_.is_open(); ++attempt) {
       const std::wstring suffix = random_suffix();
       temporary_ = target_ + suffix;
@@ -158,17 +177,14 @@ ReplacedFile::Writer::Writer(const char* path) : path_(path != nullptr ? path : 
       if (!file_.is_open() && ::GetLastError() != ERROR_FILE_EXISTS) break;
       shown_ = path_ + to_utf8(suffix);
     }
-    if (!file_.is_open()) {
-      temporary_.clear();
-      open_failed();
-    }
-    if (!hold_pending_temporary(temporary_)) {
+    const bool held = file_.is_open() && hold_pending_temporary(temporary_);
+    if (file_.is_open() && !held) {
       file_.reset();
       ::DeleteFileW(temporary_.c_str());
-      temporary_.clear();
-      open_failed();
     }
+    if (!held) temporary_.clear();
   }
+  if (!file_.is_open()) open_failed();
   buffer_.attach(file_.get());
 }
 
@@ -186,17 +202,17 @@ void ReplacedFile::Writer::commit_or_die() {
     return;
   }
   if (::FlushFileBuffers(file_.get()) == 0 || !file_.close()) write_failed();
-  const DWORD error = place();
-  if (error == 0) {
-    ::InterlockedExchange(&pending, 0);
-    temporary_.clear();
-    return;
+  DWORD error = 0;
+  {
+    // Neither deleted half placed nor left once placed.
+    const PendingLocked locked;
+    error = place();
+    if (error == 0 || is_held(error)) pending = false;
   }
-  if (!is_held(error)) write_failed();
-  // The report stays held: the temporary is the only complete copy.
-  ::InterlockedExchange(&pending, 0);
+  if (error != 0 && !is_held(error)) write_failed();
   temporary_.clear();
-  fatal_write_kept(path_.c_str(), shown_);
+  // The report stays held: the temporary is the only complete copy.
+  if (error != 0) fatal_write_kept(path_.c_str(), shown_);
 }
 
 DWORD ReplacedFile::Writer::place() {
@@ -218,10 +234,18 @@ DWORD ReplacedFile::Writer::place() {
         return error;
       }
       probe.reset();
-      if (::ReplaceFileW(target_.c_str(), temporary_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                         nullptr, nullptr) != 0) {
-        return 0;
-      }
+      // A read-only report is replaced as a POSIX folder lets it be, and
+      // stays read-only.
+      const DWORD attributes = ::GetFileAttributesW(target_.c_str());
+      const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+      if (read_only) ::SetFileAttributesW(target_.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+      const bool replaced = ::ReplaceFileW(target_.c_str(), temporary_.c_str(), nullptr,
+                                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+      error = ::GetLastError();
+      if (read_only) ::SetFileAttributesW(target_.c_str(), attributes);
+      if (replaced) return 0;
+      if (!is_held(error) && error != ERROR_FILE_NOT_FOUND) return error;
+      continue;
     }
     error = ::GetLastError();
     if (!is_held(error) && error != ERROR_FILE_NOT_FOUND) return error;
