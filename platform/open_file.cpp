@@ -37,11 +37,11 @@ void fail_open(const char* path, bool for_writing) {
 
 void open_input_or_die(std::ifstream& stream, const char* path, std::ios::openmode mode) {
   std::error_code ignored;
-  if (path == nullptr || stream.is_open() || std::filesystem::is_directory(native_path(path), ignored)) {
-    fatal_open_read(path);
-  }
+  if (path == nullptr || stream.is_open()) fatal_open_read(path);
+  const std::filesystem::path native = native_path(path);
+  if (std::filesystem::is_directory(native, ignored)) fatal_open_read(path);
   errno = 0;
-  stream.open(native_path(path), mode | std::ios::binary);
+  stream.open(native, mode | std::ios::binary);
   if (!stream.is_open()) fail_open(path, false);
 }
 

@@ -4,7 +4,6 @@
 // second argument is empty once the run has got as far as creating it.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "program_runner.h"
 #include "test_support.h"
 
 namespace segdur {
 namespace {
 
 using testing_support::ChildResult;
-using testing_support::run_in_child;
 using testing_support::TempDir;
 
 const char kReport[] = "performance_triphone.txt";
@@ -164,16 +163,7 @@ const std::vector<BadInput>& cases() {
 
 // Runs `program` with `args` in `dir`.
 ChildResult run_program(const std::string& program, const TempDir& dir, std::vector<std::string> args) {
-  return run_in_child([&] {
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    std::string name = program;
-    argv.push_back(name.data());
-    for (std::string& word : args) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  });
+  return testing_support::run_program(program.c_str(), dir, args);
 }
 
 bool ends_with(const std::string& text, const std::string& tail) {

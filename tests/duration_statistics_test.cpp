@@ -215,18 +215,18 @@ TEST_F(TwoSentences, ExportWritesTheFiftyEightFilesAndTheGeneralReport) {
   for (const auto& [name, count] : directories) {
     EXPECT_EQ(std::distance(fs::directory_iterator(name), fs::directory_iterator()), count);
   }
-  EXPECT_EQ(dir.read("vowel_vectors/vowele" + kSuffix), "1\n0.125\n");
-  EXPECT_EQ(dir.read("vowel_vectors/vowelii" + kSuffix), "0.375\n");
-  EXPECT_EQ(dir.read("vowel_vectors/voweli" + kSuffix), "");
-  EXPECT_EQ(dir.read("consonant_vectors/consonantm" + kSuffix), "0.1875\n");
+  EXPECT_EQ(dir.read_text("vowel_vectors/vowele" + kSuffix), "1\n0.125\n");
+  EXPECT_EQ(dir.read_text("vowel_vectors/vowelii" + kSuffix), "0.375\n");
+  EXPECT_EQ(dir.read_text("vowel_vectors/voweli" + kSuffix), "");
+  EXPECT_EQ(dir.read_text("consonant_vectors/consonantm" + kSuffix), "0.1875\n");
   EXPECT_TRUE(fs::exists("consonant_vectors/consonantss" + kSuffix));
   EXPECT_TRUE(fs::exists("consonant_pivd_vectors/consonant_pivd_gg"));
-  EXPECT_EQ(dir.read("vowel_piv_d_vectors/piv_d_vowel_oo"), "");
-  const std::vector<std::string> e = lines_of(dir.read("vowel_piv_d_vectors/piv_d_vowel_e"));
+  EXPECT_EQ(dir.read_text("vowel_piv_d_vectors/piv_d_vowel_oo"), "");
+  const std::vector<std::string> e = lines_of(dir.read_text("vowel_piv_d_vectors/piv_d_vowel_e"));
   ASSERT_EQ(e.size(), 2u);
   EXPECT_EQ(e[1].substr(e[1].size() - 7), " 0.125 ");
 
-  const std::vector<std::string> lines = lines_of(dir.read(kGeneral));
+  const std::vector<std::string> lines = lines_of(dir.read_text(kGeneral));
   ASSERT_EQ(lines.size(), 161u);
   const std::vector<std::string> head(lines.begin(), lines.begin() + 9);
   EXPECT_EQ(head, (std::vector<std::string>{
@@ -243,8 +243,8 @@ TEST_F(TwoSentences, ExportWritesTheFiftyEightFilesAndTheGeneralReport) {
   EXPECT_EQ(lines[14 + 11], "0.125");  // vowels before m
 
   // The copy holds every word of the report on a line of its own, ',' for '.'.
-  const std::vector<std::string> words = lines_of(dir.read(kGeneralCopy));
-  std::istringstream report(dir.read(kGeneral));
+  const std::vector<std::string> words = lines_of(dir.read_text(kGeneralCopy));
+  std::istringstream report(dir.read_text(kGeneral));
   std::vector<std::string> expected;
   for (std::string word; report >> word;) {
     for (char& c : word) c = c == '.' ? ',' : c;
@@ -257,8 +257,8 @@ TEST_F(TwoSentences, ExportWritesTheFiftyEightFilesAndTheGeneralReport) {
                                       "Vowel", "Means", "0,625", "0,5625"}));
 
   s.write_general_statistics();  // divides the means once more
-  EXPECT_EQ(lines_of(dir.read(kGeneral))[6], "0.28125");
-  EXPECT_EQ(lines_of(dir.read(kGeneralCopy))[13], "0,28125");
+  EXPECT_EQ(lines_of(dir.read_text(kGeneral))[6], "0.28125");
+  EXPECT_EQ(lines_of(dir.read_text(kGeneralCopy))[13], "0,28125");
 }
 
 TEST(DurationStatistics, EmptyObjectExportsEmptyFilesAndNotANumber) {
@@ -267,9 +267,9 @@ TEST(DurationStatistics, EmptyObjectExportsEmptyFilesAndNotANumber) {
   DurationStatistics s("word", 2, 0, 5);
   s.write_vector_files();
   s.write_general_statistics();
-  EXPECT_EQ(dir.read("consonant_pivd_vectors/consonant_pivd_z"), "");
+  EXPECT_EQ(dir.read_text("consonant_pivd_vectors/consonant_pivd_z"), "");
   int not_numbers = 0;
-  for (const std::string& value : lines_of(dir.read(kGeneral))) {
+  for (const std::string& value : lines_of(dir.read_text(kGeneral))) {
     char* end = nullptr;
     const float parsed = std::strtof(value.c_str(), &end);
     not_numbers += !value.empty() && *end == '\0' && std::isnan(parsed);

@@ -200,7 +200,7 @@ TEST(Edition1Report, FourTokensGiveTheHandComputedShortReport) {
   for (int k = 0; k < 4; ++k) db.evaluate(k, 0.1f, place_at(0, 1, 1));
   db.finalize_statistics();
   db.write_performance();
-  EXPECT_EQ(dir.read("performance_triphone.txt"), short_report("0.02", "20", "20", "105"));
+  EXPECT_EQ(dir.read_text("performance_triphone.txt"), short_report("0.02", "20", "20", "105"));
 
   // Nothing predicted: the overall figures are 0 / 0, every line is still there.
   Database empty;
@@ -208,7 +208,8 @@ TEST(Edition1Report, FourTokensGiveTheHandComputedShortReport) {
   capture_stdout([&] { empty.compute_means(); });
   empty.finalize_statistics();
   empty.write_performance();
-  EXPECT_EQ(dir.read("performance_triphone.txt"), short_report("-nan", "-nan", "0", "0"));
+  const std::string nan = testing_support::negative_nan_text();
+  EXPECT_EQ(dir.read_text("performance_triphone.txt"), short_report(nan, nan, "0", "0"));
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ TEST(OneGroupReport, OverallFiguresAreTheTrainedAndTestedGroups) {
     });
     db.finalize_statistics();
     db.write_performance();
-    const std::string report = dir.read("performance_triphone.txt");
+    const std::string report = dir.read_text("performance_triphone.txt");
     const bool vowel = key[1] == 'a';
     EXPECT_NEAR(report_figure(report, "Mean error percentage (not mean)"), 31.25, 1e-3) << key;
     // Sample deviation of 0.025 and 0.0375 over the mean duration 0.1.

@@ -33,7 +33,7 @@ const std::string kSentenceLine =
 std::string written(const std::vector<PIVD_struct>& elements, const std::string& mode) {
   TempDir dir;
   write_PID_V_vector_to_file(elements, dir.file("v").c_str(), mode);
-  return dir.read("v");
+  return dir.read_text("v");
 }
 
 // The example with one field changed, written in `mode`; returns `width`
@@ -120,7 +120,7 @@ TEST(FeatureVectorWriter, InvalidCodeStopsTheRunWithTheLineHalfWritten) {
     EXPECT_EQ(r.err, "");
     // Element 0 complete and flushed, then element 1 up to the bad group.
     const std::string& line = std::string(c.mode) == "sentence" ? kSentenceLine : kWordLine;
-    EXPECT_EQ(dir.read("v"), line + line.substr(0, 2 * c.columns_written)) << c.message;
+    EXPECT_EQ(dir.read_text("v"), line + line.substr(0, 2 * c.columns_written)) << c.message;
   }
 
   TempDir dir;

@@ -2,9 +2,11 @@
 // second argument is never one of the run's inputs.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -29,6 +31,9 @@ using testing_support::run_program;
 using testing_support::small_corpus_contents;
 using testing_support::TempDir;
 
+#ifndef _WIN32
+// A device that fails every write, a size limit, a redirected standard
+// output: POSIX systems alone.
 const char kDevFull[] = "/dev/full";
 
 class ProgramOutputs : public ::testing::Test {
@@ -98,6 +103,14 @@ TEST_F(ProgramOutputs, StandardOutputThatCannotBeWrittenEndsTheRunAfterTheReport
   }
 }
 
+#endif  // !_WIN32
+
+#ifdef _WIN32
+const char kNullDevice[] = "NUL";
+#else
+const char kNullDevice[] = "/dev/null";
+#endif
+
 TEST(ProgramInputs, AnOutputNamingAnInputOrTheReportIsRefusedAndNothingIsTruncated) {
   const std::string input = " to write: it is an input of the run\n";
   const std::string report = " to write: it is the report of the run\n";
@@ -106,9 +119,9 @@ TEST(ProgramInputs, AnOutputNamingAnInputOrTheReportIsRefusedAndNothingIsTruncat
     TempDir dir;
     copy_small_corpus(dir);
     dir.write(kReport, "previous\n");
-    fs::create_symlink("hepsi.txt", dir.file("link.txt"));
+    const bool links = testing_support::make_symlink("hepsi.txt", dir.file("link.txt")) &&
+                       testing_support::make_symlink(kReport, dir.file("report_link.txt"));
     fs::create_hard_link(dir.file("hepsi.txt"), dir.file("hard.txt"));
-    fs::create_symlink(kReport, dir.file("report_link.txt"));
     fs::create_hard_link(dir.file(kReport), dir.file("report_hard.txt"));
     fs::create_directory(dir.file("sub"));
     const auto before = small_corpus_contents(dir);
@@ -119,6 +132,7 @@ TEST(ProgramInputs, AnOutputNamingAnInputOrTheReportIsRefusedAndNothingIsTruncat
         {kReport, report},             {"./performance_triphone.txt", report},
         {dir.file(kReport), report},   {"report_link.txt", report}, {"report_hard.txt", report}};
     for (const auto& [output, reason] : outputs) {
+      if (!links && (output == "link.txt" || output == "report_link.txt")) continue;
       SCOPED_TRACE(output);
       const ChildResult r = run_program(program.path, dir, {"labels.txt", output});
       EXPECT_EQ(r.exit_status, 1);
@@ -129,10 +143,12 @@ TEST(ProgramInputs, AnOutputNamingAnInputOrTheReportIsRefusedAndNothingIsTruncat
     }
     // A device that is also an input is opened as before: it loses nothing
     // (and names no labelled file).
-    const ChildResult null_run = run_program(program.path, dir, {"/dev/null", "/dev/null"});
+    const ChildResult null_run = run_program(program.path, dir, {kNullDevice, kNullDevice});
     EXPECT_EQ(null_run.exit_status, 1);
-    EXPECT_EQ(null_run.err, "No labelled file in list /dev/null\n");
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(null_run.err, std::string("No labelled file in list ") + kNullDevice + "\n");
+#ifndef _WIN32
+    EXPECT_TRUE(fs::is_character_file(kNullDevice));
+#endif
     // An existing file that is no input is truncated as before.
     dir.write("out.txt", "old contents\n");
     const ChildResult r = run_program(program.path, dir, {"labels.txt", "out.txt"});
@@ -143,6 +159,8 @@ TEST(ProgramInputs, AnOutputNamingAnInputOrTheReportIsRefusedAndNothingIsTruncat
   }
 }
 
+#ifndef _WIN32
+// Owners, sticky folders, users and /proc: POSIX systems alone.
 TEST(ProgramInputs, TheSecondArgumentKeepsTheReportsRulesBeforeAnythingIsCreated) {
   // "victim" beside a folder anyone may write to, sticky as /tmp and owned
   // by nobody where that can be set, holding a link to it owned by `owner`.
@@ -229,6 +247,8 @@ TEST(ProgramInputs, TheSecondArgumentKeepsTheReportsRulesBeforeAnythingIsCreated
     }
   }
 }
+
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace segdur

@@ -1,9 +1,12 @@
 #pragma once
 // Running a built program of this project in a child, as the end-to-end tests do.
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <filesystem>
 #include <functional>
@@ -11,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -25,6 +29,7 @@ inline std::string read_file(const std::string& path) {
   return text.str();
 }
 
+#ifndef _WIN32
 // True when the faketime command is on the path.
 inline bool has_faketime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }
 
@@ -67,6 +72,43 @@ inline ChildResult run_program(const char* program, const TempDir& dir,
     if (before_start) before_start();
     exec_program(program, dir, args, fixed_clock);
   });
+}
+#else
+// There is no clock to fix on Windows, nor a faketime to fix it with.
+inline bool has_faketime() { return false; }
+
+// Runs `program` with `args` in `dir`, and returns what it printed and how it
+// ended (see spawn_program). Each run draws the split of its own clock.
+inline ChildResult run_program(const char* program, const TempDir& dir,
+                               const std::vector<std::string>& args, bool /*fixed_clock*/ = false) {
+  return spawn_program(program, dir.path(), args);
+}
+#endif
+
+// Why the split that the expected files under tests/data/ hold cannot be
+// drawn here; null where it can (under faketime, with the C library's
+// generator of glibc).
+inline const char* no_expected_split() {
+#ifdef _WIN32
+  return "the expected files hold a split of glibc's rand(); the C runtime of Windows draws another";
+#else
+  return has_faketime() ? nullptr : "no faketime";
+#endif
+}
+
+// `program` run with `args` in `first` and then in `second`, both started
+// within one second of the clock, so that both draw one split; runs that
+// straddle a second are made again, up to ten times.
+inline std::pair<ChildResult, ChildResult> run_with_one_split(const char* program, const TempDir& first,
+                                                             const TempDir& second,
+                                                             const std::vector<std::string>& args) {
+  std::pair<ChildResult, ChildResult> runs;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const std::time_t start = std::time(nullptr);
+    runs = {run_program(program, first, args), run_program(program, second, args)};
+    if (std::time(nullptr) == start) break;
+  }
+  return runs;
 }
 
 // The report both programs write in their working directory.

@@ -37,7 +37,7 @@ TEST(Segdur1Runs, OneFileIsTestedAgainstTheUntrainedTable) {
   EXPECT_NE(r.out.find("\nError finding\n0 b.lab\n\nInformation for edi"), std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("No "), std::string::npos);
-  std::string report = dir.read("performance_triphone.txt");
+  std::string report = dir.read_text("performance_triphone.txt");
   EXPECT_EQ(report.rfind("Results of Triphone Modelling\nFor triphones \n\nGeneral Error inf\n"
                          "\nGeneral Error Percentage inf\n\nError percentages for vowels\n0\n"
                          "100\n0\n100\n",
@@ -50,7 +50,7 @@ TEST(Segdur1Runs, OneFileIsTestedAgainstTheUntrainedTable) {
 // The small corpus with the clock fixed; the expected files are computed by
 // hand in the README beside them.
 TEST(Segdur1Golden, SmallCorpusGivesTheHandComputedShortReport) {
-  if (!testing_support::has_faketime()) GTEST_SKIP() << "no faketime";
+  if (const char* why = testing_support::no_expected_split()) GTEST_SKIP() << why;
   TempDir dir;
   copy_inputs(dir, {"a.lab", "b.lab", "c.lab", "labels.txt", "hepsi.txt"});
   ChildResult r = run_program(SEGDUR1_PATH, dir, {"labels.txt", "out.txt"}, true);

@@ -1,7 +1,6 @@
 // End-to-end runs of the segdur2 program on tiny corpora.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -126,12 +125,13 @@ TEST(Segdur2Runs, OneFileIsTestedAgainstTheUntrainedTable) {
   EXPECT_NE(r.out.find("\nError finding\n0 b.lab\nNo No No \nInformation for edi"),
             std::string::npos)
       << r.out;
-  std::string report = dir.read("performance_triphone.txt");
+  std::string report = dir.read_text("performance_triphone.txt");
   EXPECT_NE(report.find("\n General size : 3\n Vowel size : 2\n Consonant size : 1"),
             std::string::npos);
   // Every token without estimate has a relative error of 100 %.
   EXPECT_NE(report.find("\nGeneral PERCENTAGE ERROR\n100\n"), std::string::npos);
-  EXPECT_NE(report.find("\nMean errors for consonants\n-nan\n-nan\n-nan\n46.875\n"),
+  const std::string nan = testing_support::negative_nan_text();
+  EXPECT_NE(report.find("\nMean errors for consonants\n" + nan + "\n" + nan + "\n" + nan + "\n46.875\n"),
             std::string::npos);
 }
 
@@ -151,7 +151,7 @@ TEST(Segdur2Runs, InvalidSentenceIsReadButNeitherTrainedNorTested) {
   ChildResult r = run_segdur2(dir, {"labels.txt", "out.txt"});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_NE(r.out.find("\nError finding\n0 long.lab\n"), std::string::npos);
-  EXPECT_NE(dir.read("performance_triphone.txt").find("\n General size : 0\n"), std::string::npos);
+  EXPECT_NE(dir.read_text("performance_triphone.txt").find("\n General size : 0\n"), std::string::npos);
 }
 
 // A file that opens with the one-letter word "o" keeps it: nine copies train
@@ -166,7 +166,7 @@ TEST(Segdur2Runs, AFileOpeningWithAWordTrainsAndTestsThatWord) {
   dir.write("labels.txt", list);
   ChildResult r = run_segdur2(dir, {"labels.txt", "out.txt"});
   EXPECT_EQ(r.exit_status, 0);
-  std::string report = dir.read("performance_triphone.txt");
+  std::string report = dir.read_text("performance_triphone.txt");
   EXPECT_NE(report.find("\n General size : 1\n Vowel size : 1\n Consonant size : 0\n"
                         "Mean Error in ms\n0\nMean error percentage (not mean)\n0\n"),
             std::string::npos)
@@ -183,7 +183,7 @@ TEST(Segdur2Runs, AFileOpeningWithAWordTrainsAndTestsThatWord) {
   const std::size_t first = r.out.find(message);
   ASSERT_NE(first, std::string::npos) << r.out;
   EXPECT_NE(r.out.find(message, first + 1), std::string::npos) << r.out;
-  EXPECT_NE(dir.read("performance_triphone.txt").find("\n General size : 0\n"), std::string::npos);
+  EXPECT_NE(dir.read_text("performance_triphone.txt").find("\n General size : 0\n"), std::string::npos);
 }
 
 TEST(Segdur2Runs, DecreasingEndTimesEndTheRunWithoutReport) {
@@ -201,7 +201,7 @@ TEST(Segdur2Runs, DecreasingEndTimesEndTheRunWithoutReport) {
 // Three files with the clock fixed: b.lab and c.lab train, a.lab is tested;
 // the expected files are computed by hand in the corpus's README.
 TEST(Segdur2Golden, SmallCorpusGivesTheHandComputedReport) {
-  if (!testing_support::has_faketime()) GTEST_SKIP() << "no faketime";
+  if (const char* why = testing_support::no_expected_split()) GTEST_SKIP() << why;
   TempDir dir;
   copy_corpus(dir, {"a.lab", "b.lab", "c.lab", "labels.txt", "hepsi.txt"});
   ChildResult r = run_segdur2(dir, {"labels.txt", "out.txt"}, true);

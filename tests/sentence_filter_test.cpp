@@ -56,8 +56,8 @@ TEST(SentenceFilterSplit, FaultySentencesEchoOnlyTheirFirstForeignCharacter) {
             "x\xFC"
             "\nSize of fine set :1\n"
             "\nSize of faulty set :2\n");
-  EXPECT_EQ(dir.read("fine.txt"), "Zev.Z\n");
-  EXPECT_EQ(dir.read("faulty.txt"), "ZbenZgelxdqim.Z\nZg\xFCzel9!Z\n");
+  EXPECT_EQ(dir.read_text("fine.txt"), "Zev.Z\n");
+  EXPECT_EQ(dir.read_text("faulty.txt"), "ZbenZgelxdqim.Z\nZg\xFCzel9!Z\n");
 }
 
 TEST(SentenceFilterSplit, DuplicatesAreKeptAndWrittenTwice) {
@@ -65,7 +65,7 @@ TEST(SentenceFilterSplit, DuplicatesAreKeptAndWrittenTwice) {
   EXPECT_EQ(split_and_write(dir, "Zev.Zev.benZ.Zben."),
             "\nSize of fine set :4\n"
             "\nSize of faulty set :0\n");
-  EXPECT_EQ(dir.read("fine.txt"), "Zben.Z\nZben.Z\nZev.Z\nZev.Z\n");
+  EXPECT_EQ(dir.read_text("fine.txt"), "Zben.Z\nZben.Z\nZev.Z\nZev.Z\n");
   EXPECT_EQ(dir.read("faulty.txt"), "");
 }
 
@@ -136,7 +136,7 @@ TEST(SentenceFilterFiles, SetFilesRoundTripByteForByte) {
   const Set sentences{"ZbenZgeldim.Z", "Zev!Z", "Zev!Z", "Z\xE7ok.Z", "ZneZ?Z"};
   writer.write_set_to_file(dir.file("set.txt").c_str(), sentences);
   const std::string written = dir.read("set.txt");
-  EXPECT_EQ(written, "ZbenZgeldim.Z\nZev!Z\nZev!Z\nZneZ?Z\nZ\xE7ok.Z\n");
+  EXPECT_EQ(testing_support::text_of(written), "ZbenZgeldim.Z\nZev!Z\nZev!Z\nZneZ?Z\nZ\xE7ok.Z\n");
 
   SentenceFilter reader;
   reader.add_fine_sentence("Zal", "dont");

@@ -1,9 +1,12 @@
 #pragma once
 // Helpers shared by the tests: running code that may end the process in a
 // child and capturing what it printed, and temporary working directories.
+// On Windows, where there is no fork, a child is the test binary started
+// again for the current test (see run_in_child).
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // A build under the sanitizers: their runtime is not replaced by a preloaded
 // malloc, and it misreports a process short of descriptors.
@@ -29,19 +32,55 @@ constexpr int kUnsupported = 77;
 
 // What a child process printed and how it ended.
 struct ChildResult {
-  int exit_status = -1;  // exit code, or -1 when the child was killed by a signal
-  std::string out;       // everything written to standard output
-  std::string err;       // everything written to standard error
+  int exit_status = -1;  // exit code, or -1 when the child was killed by a signal (on
+                         // Windows: ended by an exception)
+  std::string out;       // everything written to standard output, as text (see text_of)
+  std::string err;       // everything written to standard error, as text
 };
 
 // Runs `body` in a forked child with standard output and standard error
 // captured. A body that returns ends the child with status 0. The child's
 // TMPDIR is a fresh folder, removed with everything in it once the child has
 // ended.
+//
+// On Windows the child is this test binary started again for the current
+// test alone, with TMP and TEMP the fresh folder. It runs the test from its
+// start up to this call: its TempDir objects take the folders they had here
+// (so it finds what the test and earlier bodies wrote), and the calls of
+// run_in_child before this one return what they returned here without
+// running their bodies again; at this call it runs the body. So the test
+// must take the same path up to the call, and what it does before the call
+// must bear being done twice (a child that ends its test before the call
+// fails the test here).
 ChildResult run_in_child(const std::function<void()>& body);
 
 // Runs `body` in the current process and returns what it wrote to standard output.
 std::string capture_stdout(const std::function<void()>& body);
+
+// `bytes` of a file written as text, as a POSIX system writes it: on Windows,
+// whose text streams write every "\n" as "\r\n", with each "\r\n" read back
+// as "\n" (as a text-mode read does); elsewhere `bytes` as they are.
+std::string text_of(std::string bytes);
+
+// A negative NaN as the platform's streams print it: "-nan" on Linux.
+std::string negative_nan_text();
+
+// Makes `link` a symbolic link to the file `target`. False where the system
+// does not let this user make one (Windows without the privilege or the
+// developer mode); elsewhere a failure throws.
+bool make_symlink(const std::string& target, const std::string& link);
+
+#ifdef _WIN32
+// The main of the Windows test binary: every test, or in a child of
+// run_in_child the one test up to its call, silently.
+int run_all_tests(int argc, char** argv);
+
+// Runs `program` (a path, or a name Windows looks up) with `args` in the
+// folder `dir`, standard input the null device, and waits for it to end:
+// what it printed and its exit code (127 when it could not be started).
+ChildResult spawn_program(const std::string& program, const std::string& dir,
+                          const std::vector<std::string>& args);
+#else
 
 // How a write past a file-size limit ends in the child: the write fails
 // (SIGXFSZ ignored, as library code needs), or the signal's default action
@@ -71,6 +110,7 @@ void close_inherited_descriptors();
 // as it does on Linux (nothing is mapped at address 0): a file on which
 // every read fails.
 bool proc_mem_fails_reads();
+#endif
 
 // A fresh empty directory under the system's temporary directory, removed
 // with its contents when the object is destroyed.
@@ -88,6 +128,8 @@ class TempDir {
   std::string write(const std::string& name, const std::string& contents) const;
   // The whole contents of file(name); empty when it does not exist.
   std::string read(const std::string& name) const;
+  // text_of(read(name)): a file the code under test wrote as text.
+  std::string read_text(const std::string& name) const { return text_of(read(name)); }
 
  private:
   std::string path_;

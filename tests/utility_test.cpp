@@ -23,15 +23,15 @@ using testing_support::TempDir;
 TEST(UtilityWriters, OneValuePerLineInTheStreamsDefaultFormat) {
   TempDir dir;
   write_float_vector_to_file({0.5f, 0.0625f, 1234567.0f, 1e-7f}, dir.file("fv").c_str());
-  EXPECT_EQ(dir.read("fv"), "0.5\n0.0625\n1.23457e+06\n1e-07\n");
+  EXPECT_EQ(dir.read_text("fv"), "0.5\n0.0625\n1.23457e+06\n1e-07\n");
   const float floats[] = {2.5f, -3.0f};
   write_float_array_to_file(floats, 2, dir.file("fa").c_str());
-  EXPECT_EQ(dir.read("fa"), "2.5\n-3\n");
+  EXPECT_EQ(dir.read_text("fa"), "2.5\n-3\n");
   write_int_vector_to_file({3, -1, 0}, dir.file("iv").c_str());
-  EXPECT_EQ(dir.read("iv"), "3\n-1\n0\n");
+  EXPECT_EQ(dir.read_text("iv"), "3\n-1\n0\n");
   const int ints[] = {7, 8, 9};
   write_int_array_to_file(ints, 2, dir.file("ia").c_str());
-  EXPECT_EQ(dir.read("ia"), "7\n8\n");
+  EXPECT_EQ(dir.read_text("ia"), "7\n8\n");
 }
 
 TEST(UtilityWriters, NothingToWriteTruncatesToAnEmptyFile) {
@@ -74,17 +74,17 @@ TEST(UtilityDecimalPoints, OneWordPerLineWithCommasForPointsAndNotgivenPutsAPInF
   TempDir dir;
   std::string in = dir.write("in.txt", "a 1.5\n\n  2.25.1\t\n");
   convert_decimal_points(in.c_str(), dir.file("out.txt").c_str());
-  EXPECT_EQ(dir.read("out.txt"), "a\n1,5\n2,25,1\n");
+  EXPECT_EQ(dir.read_text("out.txt"), "a\n1,5\n2,25,1\n");
 
   ScopedWorkingDirectory cwd(dir.path());
   dir.write("dir/f.txt", "0.5\n");
   dir.write("Pdir/.keep", "");
   convert_decimal_points("dir/f.txt", "notgiven");
-  EXPECT_EQ(dir.read("Pdir/f.txt"), "0,5\n");
+  EXPECT_EQ(dir.read_text("Pdir/f.txt"), "0,5\n");
   convert_decimal_points("dir/f.txt", "notgiven2");
-  EXPECT_EQ(dir.read("notgiven2"), "0,5\n");
+  EXPECT_EQ(dir.read_text("notgiven2"), "0,5\n");
   convert_decimal_points("dir/f.txt", "Notgiven");
-  EXPECT_EQ(dir.read("Notgiven"), "0,5\n");
+  EXPECT_EQ(dir.read_text("Notgiven"), "0,5\n");
 }
 
 TEST(UtilityDecimalPoints, OpenFailuresEndTheRunAndTheInputIsCheckedFirst) {

@@ -40,12 +40,35 @@ class WindowsText : public ::testing::TestWithParam<MarkedInput> {};
 TEST_P(WindowsText, MarkIsSkippedUtf16IsRefusedLookalikesReadAsTheyStand) {
   const MarkedInput& c = GetParam();
   const bool refused = c.outcome == Outcome::kUtf16 || c.outcome == Outcome::kAlone;
+#ifndef _WIN32
   if (!refused && !testing_support::has_faketime()) GTEST_SKIP() << "no faketime";
+#endif
   TempDir dir;
   testing_support::copy_small_corpus(dir);
   dir.write(c.file, c.prefix + (c.outcome == Outcome::kAlone ? "" : dir.read(c.file)));
   const testing_support::Program segdur2 = testing_support::programs().front();
   std::string expected_stdout = testing_support::expected_stdout(segdur2);
+  std::string expected_report = testing_support::expected_report(segdur2);
+#ifdef _WIN32
+  // The expected files hold a split of glibc's generator: here the unmarked
+  // corpus, run with the same split, gives what is expected.
+  TempDir unmarked;
+  testing_support::copy_small_corpus(unmarked);
+  const auto [r, reference] =
+      testing_support::run_with_one_split(SEGDUR2_PATH, dir, unmarked, {"labels.txt", "out.txt"});
+  expected_stdout = reference.out;
+  expected_report = unmarked.read(testing_support::kReport);
+  if (c.outcome == Outcome::kKept) {
+    // A name that is no UTF-8 names no file on Windows: the run ends at it.
+    const std::string::size_type line = expected_stdout.find(" a.lab\n");
+    ASSERT_NE(line, std::string::npos) << expected_stdout;
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.out, expected_stdout.substr(0, line) + " " + c.prefix + "a.lab\n");
+    EXPECT_EQ(r.err, "Could not open file " + c.prefix + "a.lab to read\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file(testing_support::kReport)));
+    return;
+  }
+#else
   if (c.outcome == Outcome::kKept) {
     dir.write(c.prefix + "a.lab", dir.read("a.lab"));
     expected_stdout.replace(expected_stdout.find(" a.lab\n"), 7, " " + c.prefix + "a.lab\n");
@@ -53,6 +76,7 @@ TEST_P(WindowsText, MarkIsSkippedUtf16IsRefusedLookalikesReadAsTheyStand) {
 
   const ChildResult r =
       testing_support::run_program(SEGDUR2_PATH, dir, {"labels.txt", "out.txt"}, !refused);
+#endif
   if (refused) {
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.out, "");
@@ -66,7 +90,7 @@ TEST_P(WindowsText, MarkIsSkippedUtf16IsRefusedLookalikesReadAsTheyStand) {
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, expected_stdout);
-  EXPECT_EQ(dir.read(testing_support::kReport), testing_support::expected_report(segdur2));
+  EXPECT_EQ(dir.read(testing_support::kReport), expected_report);
 }
 
 INSTANTIATE_TEST_SUITE_P(

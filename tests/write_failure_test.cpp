@@ -5,15 +5,17 @@
 // remove a device, a symlink or what a symlink points to. And the replaced
 // report: which file it replaces, and the mode and owner it leaves.
 
+#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
-#include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -38,7 +40,9 @@
 #include "model/database.h"
 #include "platform/fatal.h"
 #include "platform/open_file.h"
+#ifndef _WIN32
 #include "platform/posix/kept_permissions.h"
+#endif
 #include "platform/replaced_file.h"
 #include "stats/duration_statistics.h"
 #include "stats/letter_table.h"
@@ -57,6 +61,8 @@ using testing_support::run_in_child;
 using testing_support::kUnsupported;
 using testing_support::TempDir;
 
+#ifndef _WIN32
+// Devices, size limits and symlinks to devices: POSIX systems alone.
 const char kDevFull[] = "/dev/full";
 // Every case writes more than this; the messages of a child stay below it.
 constexpr long kSizeLimit = 256;
@@ -249,10 +255,12 @@ TEST(WriteCheck, ASymlinkedFileCutShortIsKeptAndSoIsTheSymlink) {
   EXPECT_EQ(fs::file_size(dir.file("target.txt")), static_cast<std::uintmax_t>(kSizeLimit));
 }
 
+#endif  // !_WIN32
+
 TEST(WriteCheck, AWriterThatSucceedsLeavesItsFileAsBefore) {
   TempDir dir;
   const ChildResult r = run_in_child([&] {
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    const testing_support::ScopedWorkingDirectory cwd(dir.path());
     write_float_vector_to_file({0.5f}, "out.txt");
     SentenceFilter filter;
     filter.add_fine_sentence("ZevZ", "dont");
@@ -261,20 +269,21 @@ TEST(WriteCheck, AWriterThatSucceedsLeavesItsFileAsBefore) {
   });
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(dir.read("out.txt"), "0.5\n");
-  EXPECT_EQ(dir.read("fine.txt"), "ZevZ\n");
+  EXPECT_EQ(dir.read_text("out.txt"), "0.5\n");
+  EXPECT_EQ(dir.read_text("fine.txt"), "ZevZ\n");
 }
 
 TEST(DecimalPointCopy, AnOutputThatIsTheInputIsRefusedBeforeItIsTruncated) {
   TempDir dir;
   const std::string contents = "1.5 2.5\n";
   dir.write("in.txt", contents);
-  fs::create_symlink("in.txt", dir.file("link.txt"));
+  const bool link = testing_support::make_symlink("in.txt", dir.file("link.txt"));
   const std::vector<std::string> spellings = {"in.txt", "./in.txt", dir.file("in.txt"), "link.txt"};
   for (const std::string& out : spellings) {
+    if (!link && out == "link.txt") continue;
     SCOPED_TRACE(out);
     const ChildResult r = run_in_child([&] {
-      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      const testing_support::ScopedWorkingDirectory cwd(dir.path());
       convert_decimal_points("in.txt", out.c_str());
     });
     EXPECT_EQ(r.exit_status, 1);
@@ -283,6 +292,8 @@ TEST(DecimalPointCopy, AnOutputThatIsTheInputIsRefusedBeforeItIsTruncated) {
   }
 }
 
+#ifndef _WIN32
+// Signals, permissions, owners, ACLs: POSIX systems alone.
 TEST(ReplacedFile, ARunEndedOrInterruptedBeforeTheCommitKeepsThePreviousFileAndTheCommitRestoresActions) {
   // Every signal whose default action ends the process, and SIGQUIT and
   // SIGXCPU, which dump core; 0 stands for an error of the run. A signal
@@ -672,6 +683,7 @@ TEST(KeptPermissions, ReadsARegularFileAlone) {
   EXPECT_FALSE(permissions.read(AT_FDCWD, dir.file("link").c_str()));
   EXPECT_FALSE(permissions.read(AT_FDCWD, dir.path().c_str()));
 }
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace segdur

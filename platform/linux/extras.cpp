@@ -83,7 +83,7 @@ bool random_bytes(unsigned char* bytes, std::size_t size) {
   return ::getrandom(bytes, size, GRND_NONBLOCK) == static_cast<ssize_t>(size);
 }
 
-void AccessAcl::read(int folder, const char* name, const struct stat& info) {
+void AccessAcl::read(int folder, const char* name, struct stat& info) {
   stored_.clear();
   known_ = false;
   // Looked at as a path alone, so that no lease is broken and no read
@@ -92,10 +92,8 @@ void AccessAcl::read(int folder, const char* name, const struct stat& info) {
   const Descriptor file(::openat(folder, name, (as_path ? O_PATH : O_RDONLY | O_NONBLOCK | O_NOCTTY) |
                                                    O_NOFOLLOW | O_CLOEXEC));
   struct stat now {};
-  if (!file.is_open() || ::fstat(file.get(), &now) != 0 || now.st_dev != info.st_dev ||
-      now.st_ino != info.st_ino) {
-    return;
-  }
+  if (!file.is_open() || ::fstat(file.get(), &now) != 0 || !S_ISREG(now.st_mode)) return;
+  info = now;
   if (get_acl(file.get(), as_path, stored_) >= 0) {
     known_ = true;
   } else {

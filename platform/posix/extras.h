@@ -36,9 +36,11 @@ class AccessAcl {
 
   // Reads the ACL of `name` in `folder`, the regular file whose status is
   // `info`, without opening it for reading or writing where the system
-  // allows it (a lease on it stays unbroken). One that cannot be read (or
-  // that belongs to a file that took the name's place since) is unknown.
-  void read(int folder, const char* name, const struct stat& info);
+  // allows it (a lease on it stays unbroken). Where the ACL is read through
+  // a descriptor of its own, `info` becomes that file's status, so that
+  // both belong to one file even when another took the name since. One
+  // that cannot be read is unknown.
+  void read(int folder, const char* name, struct stat& info);
   // False when the ACL could not be read: the replacement is then given to
   // its owner alone.
   bool known() const { return known_; }

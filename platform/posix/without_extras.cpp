@@ -20,7 +20,7 @@ bool is_kernel_link(const struct stat&) { return false; }
 
 bool random_bytes(unsigned char*, std::size_t) { return false; }
 
-void AccessAcl::read(int, const char*, const struct stat&) {
+void AccessAcl::read(int, const char*, struct stat&) {
   stored_.clear();
   known_ = true;
 }
