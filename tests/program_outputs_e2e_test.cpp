@@ -125,12 +125,19 @@ TEST(ProgramInputs, AnOutputNamingAnInputOrTheReportIsRefusedAndNothingIsTruncat
     fs::create_hard_link(dir.file(kReport), dir.file("report_hard.txt"));
     fs::create_directory(dir.file("sub"));
     const auto before = small_corpus_contents(dir);
-    const std::pair<std::string, std::string> outputs[] = {
+    std::vector<std::pair<std::string, std::string>> outputs = {
         {"labels.txt", input},         {"hepsi.txt", input},     {"./hepsi.txt", input},
         {dir.file("hepsi.txt"), input}, {"sub/../hepsi.txt", input}, {"link.txt", input},
         {"hard.txt", input},           {"c.lab", input},          {"./b.lab", input},
         {kReport, report},             {"./performance_triphone.txt", report},
         {dir.file(kReport), report},   {"report_link.txt", report}, {"report_hard.txt", report}};
+#ifdef _WIN32
+    // Windows folds case and takes "\\" and short names too.
+    outputs.insert(outputs.end(), {{"HEPSI.TXT", input}, {"LABELS.TXT", input}, {"C.LAB", input},
+                                   {".\\sub\\..\\hepsi.txt", input}, {"PERFORMANCE_TRIPHONE.TXT", report}});
+    const std::string short_name = testing_support::short_name(dir.file("report_hard.txt"));
+    if (short_name != "report_hard.txt") outputs.push_back({short_name, report});
+#endif
     for (const auto& [output, reason] : outputs) {
       if (!links && (output == "link.txt" || output == "report_link.txt")) continue;
       SCOPED_TRACE(output);

@@ -486,6 +486,14 @@ ChildResult run_in_child(const std::function<void()>& body) {
   return result;
 }
 
+std::string short_name(const std::string& path) {
+  const std::filesystem::path long_path = std::filesystem::u8path(path);
+  wchar_t buffer[MAX_PATH];
+  const DWORD size = ::GetShortPathNameW(long_path.c_str(), buffer, MAX_PATH);
+  if (size == 0 || size >= MAX_PATH) return long_path.filename().u8string();
+  return std::filesystem::path(std::wstring(buffer, size)).filename().u8string();
+}
+
 ChildResult spawn_program(const std::string& program, const std::string& dir,
                           const std::vector<std::string>& args) {
   std::wstring command_line = command_word(wide(program));

@@ -80,6 +80,10 @@ int run_all_tests(int argc, char** argv);
 // what it printed and its exit code (127 when it could not be started).
 ChildResult spawn_program(const std::string& program, const std::string& dir,
                           const std::vector<std::string>& args);
+
+// The last part of the short (8.3) name Windows keeps for the file at
+// `path`; its long name where it keeps none.
+std::string short_name(const std::string& path);
 #else
 
 // How a write past a file-size limit ends in the child: the write fails

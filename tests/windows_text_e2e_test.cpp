@@ -93,6 +93,28 @@ TEST_P(WindowsText, MarkIsSkippedUtf16IsRefusedLookalikesReadAsTheyStand) {
   EXPECT_EQ(dir.read(testing_support::kReport), expected_report);
 }
 
+// A corpus in a folder of Turkish names, listed by Notepad (UTF-8 with a
+// mark), and an output of a Turkish name: each is found by its name.
+TEST(WindowsText, TurkishNamesInTheListAndTheArgumentsAreFound) {
+  TempDir dir;
+  testing_support::copy_small_corpus(dir);
+  const std::string folder = "Çalışma";
+  const char* const files[] = {"a.lab", "b.lab", "c.lab"};
+  const char* const names[] = {"çay.lab", "şeker.lab", "ığdır.lab"};
+  std::string list = "\xEF\xBB\xBF";
+  for (int k = 0; k < 3; ++k) {
+    dir.write(folder + "/" + names[k], dir.read(files[k]));
+    list += folder + "/" + names[k] + "\n";
+  }
+  dir.write("etiketler.txt", list);
+  const ChildResult r = testing_support::run_program(SEGDUR2_PATH, dir, {"etiketler.txt", "çıktı.txt"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find(" Çalışma/ığdır.lab\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path(dir.file("çıktı.txt"))));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path(dir.file(testing_support::kReport))));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Segdur2, WindowsText,
     ::testing::Values(
@@ -100,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkedInput{"MarkOnTriphoneList", "hepsi.txt", "\xEF\xBB\xBF", Outcome::kSkipped},
         // The header up to the first '#' is discarded, the mark with it.
         MarkedInput{"MarkOnLabeledFile", "a.lab", "\xEF\xBB\xBF", Outcome::kSkipped},
+        // Read as bytes: Ctrl-Z ends no file.
+        MarkedInput{"CtrlZInLabeledFileHeader", "a.lab", "\x1A", Outcome::kSkipped},
         MarkedInput{"TriphoneListOfTheMarkAlone", "hepsi.txt", "\xEF\xBB\xBF", Outcome::kAlone},
         MarkedInput{"HalfMarkOnLabelList", "labels.txt", "\xEF\xBB", Outcome::kKept},
         MarkedInput{"HalfUtf16MarkOnLabelList", "labels.txt", "\xFE", Outcome::kKept},
