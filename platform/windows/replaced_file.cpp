@@ -239,8 +239,10 @@ DWORD ReplacedFile::Writer::place() {
       const DWORD attributes = ::GetFileAttributesW(target_.c_str());
       const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
       if (read_only) ::SetFileAttributesW(target_.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-      const bool replaced = ::ReplaceFileW(target_.c_str(), temporary_.c_str(), nullptr,
-                                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+      // No merge error is ignored: a report whose security descriptor
+      // cannot be kept is not replaced (never wider).
+      const bool replaced = ::ReplaceFileW(target_.c_str(), temporary_.c_str(), nullptr, 0, nullptr,
+                                           nullptr) != 0;
       error = ::GetLastError();
       if (read_only) ::SetFileAttributesW(target_.c_str(), attributes);
       if (replaced) return 0;
