@@ -475,7 +475,9 @@ std::string temporary_of(const fs::path& target) {
   return "";
 }
 
-TEST(ReplacedFile, KeepsAPreviousFilesPermissionsNeverWiderAndGivesANewOneWhatACreateGives) {
+// The rows of the table below whose names hold "ACL" when `acl_rows`, else
+// the others.
+void check_kept_permissions(bool acl_rows) {
   struct Case {
     const char* name;
     mode_t umask;
@@ -611,8 +613,7 @@ TEST(ReplacedFile, KeepsAPreviousFilesPermissionsNeverWiderAndGivesANewOneWhatAC
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.as_root && geteuid() != 0) continue;
-    // ACLs are kept by Linux's extras alone.
-    if (!SEGDUR_LINUX_EXTRAS && std::string(c.name).find("ACL") != std::string::npos) continue;
+    if ((std::string(c.name).find("ACL") != std::string::npos) != acl_rows) continue;
     TempDir dir;
     // The child prints whether the target existed, then the temporary. It
     // names files relative to its working folder alone, which a child run
@@ -672,6 +673,16 @@ TEST(ReplacedFile, KeepsAPreviousFilesPermissionsNeverWiderAndGivesANewOneWhatAC
           << "a temporary was left: " << entry.path();
     }
   }
+}
+
+TEST(ReplacedFile, KeepsAPreviousFilesPermissionsNeverWiderAndGivesANewOneWhatACreateGives) {
+  check_kept_permissions(false);
+}
+
+// ACLs are kept by Linux's extras alone.
+TEST(ReplacedFile, LinuxExtrasKeepAPreviousFilesAclNeverWider) {
+  if (!SEGDUR_LINUX_EXTRAS) GTEST_SKIP() << "built without Linux's extras";
+  check_kept_permissions(true);
 }
 
 TEST(KeptPermissions, ReadsARegularFileAlone) {
