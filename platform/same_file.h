@@ -54,7 +54,7 @@ class FileIdentity {
   // folder lists it; empty when the folder cannot be named. Found once,
   // and only for names that differ in case alone.
   const std::string& listed_name() const;
-  // fold_case(name_), found once.
+  // fold_case(name_), found once (a name is never empty).
   const std::string& folded_name() const;
 
   Kind kind_ = Kind::kNone;
@@ -64,8 +64,7 @@ class FileIdentity {
   std::string name_;
   mutable std::string listed_;
   mutable bool listed_known_ = false;
-  mutable std::string folded_;
-  mutable bool folded_known_ = false;
+  mutable std::string folded_;  // empty until found
 };
 
 // `name` with every letter folded to its capital (UTF-8; ASCII, Latin-1,

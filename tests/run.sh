@@ -5,6 +5,7 @@
 # not possible the script stops and names the packages to install.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/install_missing.sh
 
 has_gtest() {
   local prefix
@@ -24,19 +25,7 @@ if [ "$(id -u)" -eq 0 ]; then
   PATH=$PATH:/usr/sbin:/sbin command -v mount.exfat-fuse >/dev/null 2>&1 || need+=(exfat-fuse)
 fi
 
-if [ ${#need[@]} -gt 0 ]; then
-  install=()
-  if [ "$(id -u)" -eq 0 ]; then
-    install=(env DEBIAN_FRONTEND=noninteractive)
-  elif command -v sudo >/dev/null 2>&1; then
-    install=(sudo env DEBIAN_FRONTEND=noninteractive)
-  fi
-  if [ ${#install[@]} -eq 0 ] || ! command -v apt-get >/dev/null 2>&1 ||
-     ! { "${install[@]}" apt-get update -qq && "${install[@]}" apt-get install -y -qq "${need[@]}"; }; then
-    echo "tests/run.sh: the tests need ${need[*]}; install them (Debian: apt-get install ${need[*]}) and run again" >&2
-    exit 1
-  fi
-fi
+install_missing tests/run.sh "the tests" "${need[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build

@@ -2,15 +2,10 @@
 
 #ifdef _WIN32
 #include <gtest/gtest.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
+
+#include "platform/windows/handle.h"
 #else
 #include <fcntl.h>
 #include <sched.h>

@@ -11,6 +11,7 @@
 # Usage: tests/windows.sh [ctest arguments...]   (e.g. -R Segdur2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/install_missing.sh
 root=$(pwd)
 build=$root/build-windows
 wine=/usr/lib/wine/wine64
@@ -20,19 +21,7 @@ need=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-x86-64-posix)
 [ -x "$wine" ] || need+=(wine64)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
-if [ ${#need[@]} -gt 0 ]; then
-  install=()
-  if [ "$(id -u)" -eq 0 ]; then
-    install=(env DEBIAN_FRONTEND=noninteractive)
-  elif command -v sudo >/dev/null 2>&1; then
-    install=(sudo env DEBIAN_FRONTEND=noninteractive)
-  fi
-  if [ ${#install[@]} -eq 0 ] || ! command -v apt-get >/dev/null 2>&1 ||
-     ! { "${install[@]}" apt-get update -qq && "${install[@]}" apt-get install -y -qq "${need[@]}"; }; then
-    echo "tests/windows.sh: the Windows tests need ${need[*]}; install them (Debian: apt-get install ${need[*]}) and run again" >&2
-    exit 1
-  fi
-fi
+install_missing tests/windows.sh "the Windows tests" "${need[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 toolchain=$root/cmake/mingw-w64-x86_64.cmake

@@ -41,9 +41,8 @@ bool enter_folder_of(Folder& folder, std::string& folder_path, std::string& name
 // `folder_path` with its links resolved, so that it does not grow with a
 // chain of links; unchanged where that cannot be done.
 void resolve_folder_path(std::string& folder_path) {
-  const std::unique_ptr<char, decltype(&std::free)> resolved(
-      ::realpath(folder_path.empty() ? "." : folder_path.c_str(), nullptr), &std::free);
-  if (resolved) folder_path = resolved.get();
+  std::string resolved = resolved_path(folder_path);
+  if (!resolved.empty()) folder_path = std::move(resolved);
 }
 
 // True when the link whose status is `link`, at `name` relative to
@@ -67,6 +66,12 @@ Destination failed(int error) {
 }
 
 }  // namespace
+
+std::string resolved_path(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> resolved(
+      ::realpath(path.empty() ? "." : path.c_str(), nullptr), &std::free);
+  return resolved ? std::string(resolved.get()) : std::string();
+}
 
 Destination find_destination(const char* path) {
   if (path == nullptr || path[0] == '\0') return failed(ENOENT);

@@ -45,6 +45,10 @@ struct Destination {
   int error = 0;      // nonzero: the errno of a walk that failed; nothing else is set
 };
 
+// `path` (empty: the working folder) with its links, "." and ".."
+// resolved, as an absolute name; empty when that cannot be done.
+std::string resolved_path(const std::string& path);
+
 // Follows `path` link by link, each relative target from its own link's
 // folder, so that no joined name grows with the chain and no absolute path
 // of the working folder is needed. The walk fails (error set) on more than

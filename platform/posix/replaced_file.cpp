@@ -17,45 +17,28 @@
 #include "platform/posix/kept_permissions.h"
 #include "platform/posix/link_walk.h"
 #include "platform/posix/pending_temporary.h"
+#include "platform/temporary_name.h"
 
 namespace segdur {
 
 namespace {
 
-// The temporary's suffix: "." and six characters of kNameCharacters.
-constexpr std::size_t kSuffixCharacters = 6;
-constexpr std::size_t kSuffixLength = 1 + kSuffixCharacters;
-constexpr char kNameCharacters[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-// Names tried before a folder full of taken names counts as a failed create.
-constexpr int kCreateAttempts = 100;
 // The mode the temporary of a file that existed is created with: readable
 // by the process alone. That of a new one is what a plain create gives.
 constexpr mode_t kPrivateMode = 0600;
 
-// Writes a random suffix (kSuffixLength characters and a NUL) to `out`. The
-// run's own random generator, which draws the split, is not touched.
-void random_suffix(char* out) {
-  unsigned char bytes[kSuffixCharacters];
-  if (!extras::random_bytes(bytes, sizeof bytes)) {
-    static unsigned long long calls = 0;
+// A temporary's suffix from the system's random bytes, else from the clock
+// and the process number.
+std::string random_suffix() {
+  unsigned long long entropy = 0;
+  if (!extras::random_bytes(reinterpret_cast<unsigned char*>(&entropy), sizeof entropy)) {
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
-                             (static_cast<unsigned long long>(now.tv_sec) << 30) ^
-                             (static_cast<unsigned long long>(::getpid()) << 12) ^
-                             (++calls * 0x9E3779B97F4A7C15ULL);
-    for (unsigned char& byte : bytes) {
-      byte = static_cast<unsigned char>(mix);
-      mix = (mix >> 8) | (mix << 56);
-      mix *= 0xBF58476D1CE4E5B9ULL;
-    }
+    entropy = static_cast<unsigned long long>(now.tv_nsec) ^
+              (static_cast<unsigned long long>(now.tv_sec) << 30) ^
+              (static_cast<unsigned long long>(::getpid()) << 12);
   }
-  out[0] = '.';
-  for (std::size_t k = 0; k < kSuffixCharacters; ++k) {
-    out[1 + k] = kNameCharacters[bytes[k] % (sizeof kNameCharacters - 1)];
-  }
-  out[kSuffixLength] = '\0';
+  return temporary_suffix(entropy);
 }
 
 }  // namespace
@@ -63,8 +46,8 @@ void random_suffix(char* out) {
 // What a ReplacedFile writes through: the file replaced (its folder and
 // name), the file written (a temporary, or the file itself in place) and
 // the stream over it. The temporary's state is the pending temporary's
-// (pending_temporary.h): this holds one while `name_` is set and one is
-// pending.
+// (pending_temporary.h): this holds one while it named one in `temporary_`
+// and one is pending.
 class ReplacedFile::Writer {
  public:
   explicit Writer(const char* path);
@@ -74,7 +57,7 @@ class ReplacedFile::Writer {
   void commit_or_die();
 
  private:
-  bool holds_temporary() const { return !name_.empty() && temporary_pending(); }
+  bool holds_temporary() const { return temporary_[0] != '\0' && temporary_pending(); }
   // Creates the temporary beside the file replaced; `existed`: readable by
   // the process alone.
   void create_temporary(bool existed);
@@ -96,9 +79,8 @@ class ReplacedFile::Writer {
   std::ostream stream_{&buffer_};
   std::string path_;         // as given
   Destination found_;        // the file replaced: its folder, name and folder's name
-  std::string name_;         // the file replaced, in found_.folder; empty when written in place
   Descriptor file_;          // the file written
-  char temporary_[kMaxNameBytes + 1] = "";  // the temporary's name in found_.folder
+  char temporary_[kMaxNameBytes + 1] = "";  // the temporary's name in found_.folder; empty: none
   bool replaces_existing_ = false;          // then permissions_ are given at the commit
   KeptPermissions permissions_;
 };
@@ -116,7 +98,6 @@ ReplacedFile::Writer::Writer(const char* path)
   if (found_.kind == DestinationKind::kNothing || found_.kind == DestinationKind::kRegularFile) {
     replaces_existing_ = found_.kind == DestinationKind::kRegularFile;
     if (replaces_existing_ && !permissions_.read(found_.folder.get(), found_.name.c_str())) open_failed();
-    name_ = found_.name;
     create_temporary(replaces_existing_);
   } else {
     file_.reset(open_destination(found_, O_WRONLY | O_CREAT | O_TRUNC, kNewFileMode));
@@ -126,17 +107,19 @@ ReplacedFile::Writer::Writer(const char* path)
 }
 
 void ReplacedFile::Writer::create_temporary(bool existed) {
-  const std::size_t kept = std::min<std::size_t>(name_.size(), kMaxNameBytes - kSuffixLength);
-  std::memcpy(temporary_, name_.data(), kept);
-  for (int attempt = 0; attempt < kCreateAttempts && !file_.is_open(); ++attempt) {
-    random_suffix(temporary_ + kept);
+  const std::string& name = found_.name;
+  const std::size_t kept = std::min<std::size_t>(name.size(), kMaxNameBytes - kTemporarySuffixLength);
+  std::memcpy(temporary_, name.data(), kept);
+  for (int attempt = 0; attempt < kTemporaryCreateAttempts && !file_.is_open(); ++attempt) {
+    const std::string suffix = random_suffix();
+    std::memcpy(temporary_ + kept, suffix.c_str(), suffix.size() + 1);
     file_.reset(create_pending_temporary(found_.folder.get(), temporary_, O_RDWR | O_CLOEXEC,
                                          existed ? kPrivateMode : kNewFileMode));
     if (!file_.is_open() && errno != EEXIST) break;
   }
   if (!file_.is_open()) {
     // Another's pending temporary, if any, is not this one's to remove.
-    name_.clear();
+    temporary_[0] = '\0';
     open_failed();
   }
 }
@@ -161,7 +144,7 @@ void ReplacedFile::Writer::commit_or_die() {
   // that fails leaves the file as it was.
   if (!file_.close()) write_failed();
   const int folder = found_.folder.get();
-  if (::renameat(folder, temporary_, folder, name_.c_str()) == 0) {
+  if (::renameat(folder, temporary_, folder, found_.name.c_str()) == 0) {
     forget_pending_temporary();
   } else if (errno == EBUSY) {
     copy_into_place(std::move(source));
@@ -176,7 +159,7 @@ void ReplacedFile::Writer::copy_into_place(Descriptor source) {
   // run; one that came meanwhile ends it once the copy is complete and the
   // temporary gone. Nothing is truncated without a source.
   const InterruptionsBlocked blocked;
-  Descriptor target(source.is_open() ? ::openat(found_.folder.get(), name_.c_str(),
+  Descriptor target(source.is_open() ? ::openat(found_.folder.get(), found_.name.c_str(),
                                                 O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC)
                                      : -1);
   bool copied = target.is_open();
@@ -207,7 +190,7 @@ void ReplacedFile::Writer::close_and_discard() {
   file_.reset();
   buffer_.attach(-1);
   if (holds_temporary()) discard_pending_temporary();
-  name_.clear();
+  temporary_[0] = '\0';
 }
 
 void ReplacedFile::Writer::open_failed() {

@@ -3,24 +3,16 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include <iterator>
 #include <map>
-#include <memory>
 #include <set>
 #include <utility>
-#include <vector>
+
+#include "platform/posix/link_walk.h"
 
 namespace segdur {
 
 namespace {
-
-using Resolved = std::unique_ptr<char, decltype(&std::free)>;
-
-// `path` with its links, "." and ".." resolved; empty when that cannot be done.
-std::string resolved_path(const std::string& path) {
-  const Resolved resolved(::realpath(path.empty() ? "." : path.c_str(), nullptr), &std::free);
-  return resolved ? std::string(resolved.get()) : std::string();
-}
 
 // Splits `path` into its folder part (empty for none, "/" below the root)
 // and its last part.
@@ -30,32 +22,37 @@ std::pair<std::string, std::string> split(const std::string& path) {
   return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
 }
 
-// The names each folder (by its absolute name) lists, read once.
-std::map<std::string, std::set<std::string>> listings;
+// The names a folder lists, and each by its folded form.
+struct Listing {
+  std::set<std::string> names;
+  std::multimap<std::string, std::string> by_fold;
+};
 
-// The names the folder `folder` (absolute) lists.
-const std::set<std::string>& listing_of(const std::string& folder) {
+// The listing of each folder (by its absolute name), read once.
+std::map<std::string, Listing> listings;
+
+// The listing of the folder `folder` (absolute).
+const Listing& listing_of(const std::string& folder) {
   const auto found = listings.find(folder);
   if (found != listings.end()) return found->second;
-  std::set<std::string>& names = listings[folder];
+  Listing& listing = listings[folder];
   if (DIR* opened = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(opened)) names.insert(entry->d_name);
+    while (const dirent* entry = ::readdir(opened)) {
+      listing.names.insert(entry->d_name);
+      listing.by_fold.emplace(fold_case(entry->d_name), entry->d_name);
+    }
     ::closedir(opened);
   }
-  return names;
+  return listing;
 }
 
 // `name` as the folder `folder` (absolute) lists it: itself when listed,
 // else the one listed name that differs from it in case alone, else itself.
 std::string as_listed(const std::string& folder, const std::string& name) {
-  const std::set<std::string>& names = listing_of(folder);
-  if (names.count(name) != 0) return name;
-  const std::string folded = fold_case(name);
-  std::vector<std::string> matches;
-  for (const std::string& listed : names) {
-    if (fold_case(listed) == folded) matches.push_back(listed);
-  }
-  return matches.size() == 1 ? matches.front() : name;
+  const Listing& listing = listing_of(folder);
+  if (listing.names.count(name) != 0) return name;
+  const auto [first, last] = listing.by_fold.equal_range(fold_case(name));
+  return first != last && std::next(first) == last ? first->second : name;
 }
 
 // `folder` + "/" + `name`, without a doubled slash below the root.
@@ -95,8 +92,7 @@ bool FileIdentity::is_same_file(const FileIdentity& other) const {
 }
 
 const std::string& FileIdentity::folded_name() const {
-  if (!folded_known_) folded_ = fold_case(name_);
-  folded_known_ = true;
+  if (folded_.empty()) folded_ = fold_case(name_);
   return folded_;
 }
 

@@ -59,14 +59,14 @@ void OutputFile::open_or_die(const char* path) {
 void OutputFile::open_run_output_or_die(const char* path, const char* report) {
   if (path == nullptr || is_open()) fatal_open_write(path);
   const FileIdentity existing_report(report);
-  if (FileIdentity(path).is_same_file(existing_report)) fatal_output_is_report(path);
-  const bool existed = FileIdentity(path).names_a_file();
+  const FileIdentity existing(path);
+  if (existing.is_same_file(existing_report)) fatal_output_is_report(path);
   held_->file = create_or_die(path);
   unsigned long long volume = 0;
   unsigned long long index = 0;
   // A report-to-be that the new file answers to (the same name spelt
   // otherwise): the new file goes again.
-  if (!existed && !existing_report.names_a_file() && identify(held_->file.get(), volume, index) &&
+  if (!existing.names_a_file() && !existing_report.names_a_file() && identify(held_->file.get(), volume, index) &&
       FileIdentity(report).is_same_file(FileIdentity("", path, true, volume, index))) {
     held_->file.reset();
     ::DeleteFileW(to_wide(path).c_str());

@@ -8,17 +8,13 @@
 
 #include "platform/fatal.h"
 #include "platform/open_file.h"
+#include "platform/temporary_name.h"
 #include "platform/windows/handle.h"
 
 namespace segdur {
 
 namespace {
 
-// The temporary's suffix: "." and six characters of kNameCharacters.
-constexpr std::size_t kSuffixCharacters = 6;
-constexpr wchar_t kNameCharacters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-// Names tried before a folder full of taken names counts as a failed create.
-constexpr int kCreateAttempts = 100;
 // A report held by another process (a scanner, another run placing its own)
 // is tried again this many times, kRetryMilliseconds apart: about two
 // seconds. Counted, not timed, so that a frozen clock cannot stretch it.
@@ -68,22 +64,12 @@ bool hold_pending_temporary(const std::wstring& path) {
   return true;
 }
 
-// Six characters of kNameCharacters, drawn without touching the run's own
-// random generator, which draws the split.
-std::wstring random_suffix() {
-  static unsigned long long calls = 0;
+// A temporary's suffix from the performance counter and the process number.
+std::string random_suffix() {
   LARGE_INTEGER counter {};
   ::QueryPerformanceCounter(&counter);
-  unsigned long long mix = static_cast<unsigned long long>(counter.QuadPart) ^
-                           (static_cast<unsigned long long>(::GetCurrentProcessId()) << 32) ^
-                           (++calls * 0x9E3779B97F4A7C15ULL);
-  std::wstring suffix = L".";
-  for (std::size_t k = 0; k < kSuffixCharacters; ++k) {
-    mix ^= mix >> 29;
-    mix *= 0xBF58476D1CE4E5B9ULL;
-    suffix += kNameCharacters[(mix >> 32) % (sizeof kNameCharacters / sizeof(wchar_t) - 1)];
-  }
-  return suffix;
+  return temporary_suffix(static_cast<unsigned long long>(counter.QuadPart) ^
+                          (static_cast<unsigned long long>(::GetCurrentProcessId()) << 32));
 }
 
 // The full path of `path`, as ReplaceFileW needs it; empty when it has none.
@@ -169,13 +155,13 @@ ReplacedFile::Writer::Writer(const char* path) : path_(path != nullptr ? path : 
   } else {
     // Made and recorded before an interruption can end the run.
     const PendingLocked locked;
-    for (int attempt = 0; attempt < kCreateAttempts && !file_.is_open(); ++attempt) {
-      const std::wstring suffix = random_suffix();
-      temporary_ = target_ + suffix;
+    for (int attempt = 0; attempt < kTemporaryCreateAttempts && !file_.is_open(); ++attempt) {
+      const std::string suffix = random_suffix();
+      temporary_ = target_ + to_wide(suffix.c_str());
       file_.reset(::CreateFileW(temporary_.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
       if (!file_.is_open() && ::GetLastError() != ERROR_FILE_EXISTS) break;
-      shown_ = path_ + to_utf8(suffix);
+      shown_ = path_ + suffix;
     }
     const bool held = file_.is_open() && hold_pending_temporary(temporary_);
     if (file_.is_open() && !held) {
