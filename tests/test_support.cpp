@@ -268,6 +268,11 @@ HANDLE inheritable(const std::wstring& path, bool write) {
 // standard output and error going to the files `out` and `err` (empty: the
 // null device), and waits for it to end. Its exit code; -1 when an
 // exception ended it, 127 when it could not be started.
+// Starts of a program tried before its failure counts, and the pause
+// between two.
+constexpr int kStartAttempts = 5;
+constexpr DWORD kStartRetryMilliseconds = 200;
+
 int start_and_wait(std::wstring command_line, const std::string& dir, const std::string& out,
                    const std::string& err) {
   const HANDLE handles[] = {inheritable(L"NUL", false), inheritable(out.empty() ? L"NUL" : wide(out), true),
@@ -282,12 +287,23 @@ int start_and_wait(std::wstring command_line, const std::string& dir, const std:
   const std::wstring folder = dir.empty() ? L"" : wide(dir);
   std::cout.flush();
   std::fflush(nullptr);
-  const bool started = ::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        folder.empty() ? nullptr : folder.c_str(), &startup, &process) != 0;
+  // Wine, busy with many tests at once, now and then fails a start that
+  // succeeds when tried again.
+  bool started = false;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < kStartAttempts && !started; ++attempt) {
+    if (attempt > 0) ::Sleep(kStartRetryMilliseconds);
+    started = ::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               folder.empty() ? nullptr : folder.c_str(), &startup, &process) != 0;
+    error = started ? 0 : ::GetLastError();
+  }
   for (const HANDLE handle : handles) {
     if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
   }
-  if (!started) return 127;
+  if (!started) {
+    if (!err.empty()) std::ofstream(native(err), std::ios::app) << "could not start: error " << error << "\n";
+    return 127;
+  }
   ::WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   ::GetExitCodeProcess(process.hProcess, &code);
